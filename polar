@@ -92,7 +92,11 @@ case "$cmd" in
     setup_packages
     configure_and_build
     setup_prefix
-    in_session ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" "$@"
+    # Wine 8.0 now and then dies in its own thread teardown (SIGSEGV in ntdll's exit path,
+    # after the test has passed) when many processes end at once: a failing test is run
+    # again, up to three times; a real failure fails every time.
+    in_session ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" \
+      --repeat until-pass:3 "$@"
     ;;
   run)
     setup_packages

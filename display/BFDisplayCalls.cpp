@@ -1,0 +1,6 @@
+#include "BFDisplayCalls.h"
+
+BFDisplayCalls gBFDisplayCalls = {
+    ::GetProcAddress,
+    ::EnumDisplaySettingsA,
+};

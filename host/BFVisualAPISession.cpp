@@ -1,0 +1,228 @@
+// Engine discovery ("Brightfold" folders, "Resources\info.txt") and the engine session.
+#include "BFVisualAPISession.h"
+
+#include <string.h>
+
+#include "BF.h"
+#include "BFError.h"
+#include "BFFile.h"
+#include "BFIStream.h"
+
+namespace {
+
+const char kEnginesFolderName[] = "Brightfold";
+const char kInfoFileInEngineDir[] = "Resources\\info.txt";
+
+// Copies a description line into a member, cut so that it stays zero-terminated.
+// A line that is exactly "*" leaves the member empty.
+void CopyInfoText(const UtilStr& inLine, char* outMember, long inMemberSize, bool inPlaceholder = true)
+{
+    if (inPlaceholder && inLine.Length() == 1 && inLine.CStr()[0] == '*')
+        return;
+    long len = inLine.Length();
+    if (len > inMemberSize - 1)
+        len = inMemberSize - 1;
+    if (len > 0)
+        memcpy(outMember, inLine.CStr(), len);
+    outMember[len] = 0;
+}
+
+}  // namespace
+
+BFVisualAPISession::BFVisualAPISession()
+    : mAPI(nullptr), mReleaseAPIFcn(nullptr), mGetAPIFcn(nullptr)
+{
+}
+
+BFVisualAPISession::~BFVisualAPISession()
+{
+    BFVisualAPISession::EndSession();
+}
+
+long BFVisualAPISession::GetEnginesDir(int inIndex, BFFileSpec* outFolder)
+{
+    if (outFolder == nullptr)
+        return kBFErrBadParam;
+    OSFolderType type;
+    if (inIndex == 0)
+        type = kBFFolderProgramFiles;
+    else if (inIndex == 1)
+        type = kBFFolderCommonProgFiles;
+    else
+        return kBFErrBadParam;
+
+    long err = outFolder->AssignOSFolder(type);
+    if (err != 0)
+        return err;
+    outFolder->AssignRelativePath(kEnginesFolderName, -1, *outFolder);
+    if (outFolder->Exists() != 2)
+        return kBFErrFolderNotFound;
+    return 0;
+}
+
+long BFVisualAPISession::GetEngineDir(const char* inName, BFFileSpec* outFolder)
+{
+    if (outFolder == nullptr)
+        return kBFErrBadParam;
+    if (inName == nullptr)
+        return outFolder->AssignProcessDir();
+
+    for (int index = 0;; ++index) {
+        BFFileSpec enginesDir;
+        long err = GetEnginesDir(index, &enginesDir);
+        if (err == kBFErrBadParam)
+            break;
+        if (err != 0)
+            continue;
+
+        outFolder->AssignRelativePath(inName, -1, enginesDir);
+        if (outFolder->Exists() != 2)
+            continue;
+        BFFileSpec infoFile;
+        infoFile.AssignRelativePath(kInfoFileInEngineDir, -1, *outFolder);
+        if (infoFile.Exists() == 1)
+            return 0;
+    }
+    return kBFErrFolderNotFound;
+}
+
+long BFVisualAPISession::GetEngineInfo(const BFFileSpec& inEngineDir, BFEngineInfo* outInfo)
+{
+    if (outInfo == nullptr)
+        return kBFErrBadParam;
+    memset(outInfo, 0, sizeof(*outInfo));
+
+    BFFileSpec infoFile;
+    infoFile.AssignRelativePath(kInfoFileInEngineDir, -1, inEngineDir);
+    UtilStr text;
+    long err = BFFile::ReadFile(infoFile, &text, -1);
+    if (err != 0)
+        return err;
+
+    BFIStream lines;
+    lines.Tie(text);
+    UtilStr line;
+    // The stream keeps handing out empty lines once the text is used up, so a short
+    // file leaves the remaining members empty.
+    for (int lineNum = 1; lineNum <= 18; ++lineNum) {
+        lines.Readln(&line);
+        switch (lineNum) {
+        case 1:  CopyInfoText(line, outInfo->displayName, sizeof(outInfo->displayName)); break;
+        case 2: {
+            BFFileSpec lib;
+            lib.AssignRelativePath(line.CStr(), line.Length(), inEngineDir);
+            UtilStr native;
+            err = lib.GetNativePathname(&native);
+            CopyInfoText(native, outInfo->libPath, sizeof(outInfo->libPath), false);
+            break;
+        }
+        case 3:  CopyInfoText(line, outInfo->extraText, sizeof(outInfo->extraText)); break;
+        case 4:  break;
+        case 5:  CopyInfoText(line, outInfo->altName, sizeof(outInfo->altName)); break;
+        case 6:  CopyInfoText(line, outInfo->infoLine6, sizeof(outInfo->infoLine6)); break;
+        case 7:  CopyInfoText(line, outInfo->infoLine7, sizeof(outInfo->infoLine7)); break;
+        case 8: case 9: case 10: case 11: case 12:
+            CopyInfoText(line, outInfo->infoLines8to12[lineNum - 8], sizeof(outInfo->infoLines8to12[0]));
+            break;
+        case 13: CopyInfoText(line, outInfo->infoLine13, sizeof(outInfo->infoLine13)); break;
+        case 14: case 15: case 16: case 17:
+            outInfo->infoNumbers[lineNum - 14] = bf_atoi(line.CStr(), line.Length());
+            break;
+        case 18: CopyInfoText(line, outInfo->infoLine18, sizeof(outInfo->infoLine18)); break;
+        }
+    }
+
+    if (err != 0)
+        memset(outInfo, 0, sizeof(*outInfo));
+    return err;
+}
+
+long BFVisualAPISession::GetEngineInfo(const BFFileSpec& inEngineDir, BFEngineInfo* outInfo,
+                                       UtilStr* outName, UtilStr* outExtraText, BFFileSpec* outLibrary)
+{
+    BFEngineInfo info;
+    long err = GetEngineInfo(inEngineDir, &info);
+    if (err != 0)
+        return err;
+
+    if (outInfo != nullptr)
+        memcpy(outInfo, &info, sizeof(info));
+    if (outName != nullptr)
+        outName->Assign(info.displayName[0] != 0 ? info.displayName : info.altName);
+    if (outExtraText != nullptr)
+        outExtraText->Assign(info.extraText);
+    if (outLibrary != nullptr)
+        outLibrary->AssignAbsolutePath(info.libPath, -1);
+    return 0;
+}
+
+long BFVisualAPISession::StartSessionFromEngineName(const char* inName)
+{
+    EndSession();
+    BFFileSpec engineDir;
+    long err = GetEngineDir(inName, &engineDir);
+    if (err != 0) {
+        mEngineName.Clear(0);
+        return err;
+    }
+    return StartSessionFromEngineDir(engineDir);
+}
+
+long BFVisualAPISession::StartSessionFromEngineDir(const BFFileSpec& inEngineDir)
+{
+    EndSession();
+    BFFileSpec library;
+    long err = GetEngineInfo(inEngineDir, nullptr, &mEngineName, nullptr, &library);
+    if (err != 0) {
+        mEngineName.Clear(0);
+        return err;
+    }
+    return StartSessionFromDynamicLib(library);
+}
+
+long BFVisualAPISession::StartSessionFromDynamicLib(const BFFileSpec& inLibrary)
+{
+    // A table still held would be lost with its library; give it back first. On a
+    // closed session this is a no-op and keeps a name read from the description.
+    EndSession();
+
+    long err = mLibSession.StartSession(inLibrary);
+    if (err == 0) {
+        mGetAPIFcn = reinterpret_cast<BFGetVisualAPIProc>(mLibSession.GetSymbol(BF_GET_VISUAL_API_NAME));
+        mReleaseAPIFcn = reinterpret_cast<BFReleaseVisualAPIProc>(
+            mLibSession.GetSymbol(BF_RELEASE_VISUAL_API_NAME));
+        if (mGetAPIFcn == nullptr || mReleaseAPIFcn == nullptr)
+            err = kBFErrNotAvailable;
+    }
+    if (err == 0) {
+        err = mGetAPIFcn(kBFVisualAPIVersion, &mAPI, 0);
+        if (err == 0 && mAPI == nullptr)
+            err = kBFErrNotAvailable;
+    }
+    if (err != 0) {
+        mGetAPIFcn = nullptr;
+        mReleaseAPIFcn = nullptr;
+        mAPI = nullptr;
+        mEngineName.Clear(0);
+        mLibSession.EndSession();
+        return err;
+    }
+
+    if (mEngineName.Length() == 0 && mAPI->EngineDesc != nullptr &&
+        mAPI->EngineDesc->displayName != nullptr)
+        mEngineName.Assign(mAPI->EngineDesc->displayName);
+    return 0;
+}
+
+void BFVisualAPISession::EndSession()
+{
+    if (!mLibSession.SessionOpen())
+        return;
+    if (mReleaseAPIFcn != nullptr)
+        mReleaseAPIFcn(mAPI);
+    mGetAPIFcn = nullptr;
+    mReleaseAPIFcn = nullptr;
+    mAPI = nullptr;
+    mEngineName.Clear(0);
+    mLibSession.EndSession();
+}

@@ -1,0 +1,454 @@
+#include "BFVisualHost.h"
+
+#include <string.h>
+
+#include "BFError.h"
+#include "BFQuickTime.h"
+#include "BFUnicode.h"
+#include "UtilStr.h"
+
+namespace {
+
+const char kFullscreenWindowClass[] = "BFFullscreenWindowClass";
+
+// Redraw period on top of the previous frame's delay.
+const long kTimerSlackMS = 5;
+
+// Toolbox mouse-downs closer than this many ticks are a double click.
+const unsigned long kDoubleClickTicks = 35;
+
+long KeyStateFlags()
+{
+    long flags = 0;
+    if (GetKeyState(VK_SHIFT) < 0)
+        flags |= kBFEvent_Shift;
+    if (GetKeyState(VK_CONTROL) < 0)
+        flags |= kBFEvent_Control;
+    if (GetKeyState(VK_MENU) < 0)
+        flags |= kBFEvent_Alt;
+    return flags;
+}
+
+// "Joys" direction of an arrow key, or -1.
+long ArrowDegrees(unsigned int inVKey)
+{
+    switch (inVKey) {
+        case VK_LEFT:  return kBFJoyLeft;
+        case VK_UP:    return kBFJoyUp;
+        case VK_RIGHT: return kBFJoyRight;
+        case VK_DOWN:  return kBFJoyDown;
+    }
+    return -1;
+}
+
+// "Joys" direction of a toolbox arrow character, or -1.
+long ArrowCharDegrees(unsigned long inChar)
+{
+    switch (inChar) {
+        case 0x1C: return kBFJoyLeft;
+        case 0x1D: return kBFJoyRight;
+        case 0x1E: return kBFJoyUp;
+        case 0x1F: return kBFJoyDown;
+    }
+    return -1;
+}
+
+}  // namespace
+
+BFWindowTimerFuncs BFVisualHost::sTimerFuncs = { SetTimer, KillTimer };
+unsigned long BFVisualHost::sLastMouseDownTime = 0;
+
+BFVisualHost::BFVisualHost()
+    : mInstance(nullptr),
+      mAPI(nullptr),
+      mFrameDelay(0),
+      mExtraDelay(0),
+      mTimerInterval(-1),
+      mFullscreen(false),
+      mPlayState(kBFPlayState_Stopped),
+      mWindowOutput(false),
+      mOutputFlags(0),
+      mOutputWind(nullptr),
+      mOutputDC(nullptr)
+{
+    mFullscreenRes.width = 1024;
+    mFullscreenRes.height = 768;
+    mFullscreenRes.bitDepth = 32;
+    mFullscreenRes.reserved = 0;
+    BFGetTime(&mIdleStart);
+}
+
+BFVisualHost::~BFVisualHost()
+{
+    BFVisualHost::ReleaseInstance();
+}
+
+void BFVisualHost::SpecifyEngine(BFVisualAPI* inAPI)
+{
+    ReleaseInstance();
+    mAPI = inAPI;
+}
+
+void BFVisualHost::CreateInstance(const char* inHostDesc)
+{
+    if (mAPI == nullptr)
+        return;
+    if (mInstance != nullptr)
+        ReleaseInstance();
+    mFullscreen = false;
+    mFrameDelay = 1;
+    mWindowOutput = false;
+    mAPI->CreateInstanceFcn(&mInstance, 0, BFCallbackFcn, this, inHostDesc);
+}
+
+void BFVisualHost::ReleaseInstance()
+{
+    if (mInstance == nullptr)
+        return;
+    StopOutput();
+    mAPI->ReleaseInstanceFcn(mInstance);
+    mInstance = nullptr;
+}
+
+long BFVisualHost::SetFullscreen(bool)
+{
+    return kBFErrUnsupported;
+}
+
+long BFVisualHost::GetPlayState() const
+{
+    return mPlayState;
+}
+
+void BFVisualHost::SetPlayState(long inState)
+{
+    mPlayState = inState;
+}
+
+long BFVisualHost::GetCoverArt(BFImageRef*)
+{
+    return kBFErrUnsupported;
+}
+
+long BFVisualHost::ReleaseCoverArt(BFImageRef*)
+{
+    return kBFErrUnsupported;
+}
+
+long BFVisualHost::GetSoundData(BF_GetSoundData_Params*)
+{
+    return kBFErrUnsupported;
+}
+
+void BFVisualHost::Refresh()
+{
+    if (mInstance != nullptr)
+        mAPI->CommandFcn(mInstance, kBFMsg_Refresh, 0, 0);
+}
+
+void BFVisualHost::RenderFrame()
+{
+    if (mInstance == nullptr)
+        return;
+    unsigned long flags = kBFRender_Frame;
+    if (!mWindowOutput)
+        flags |= kBFRender_NoWindow;
+    mFrameDelay = mAPI->RenderFcn(mInstance, 0, flags) + mExtraDelay;
+}
+
+void BFVisualHost::SetOutputWind(HWND inWind, unsigned long inFlags)
+{
+    mFullscreen = (inFlags & kBFOutput_Fullscreen) != 0;
+    if (mInstance == nullptr)
+        return;
+    if (inWind == nullptr) {
+        mWindowOutput = false;
+        SetRedrawTimerEnabled(false);
+        mOutputWind = nullptr;
+    } else if (mOutputWind != nullptr && mOutputWind != inWind) {
+        // The old window is no longer ours: leave no timer firing into it.
+        sTimerFuncs.mKillTimer(mOutputWind, (UINT_PTR)this);
+    }
+    mOutputDC = nullptr;
+    mOutputFlags = inFlags;
+    mAPI->SetPortFcn(mInstance, inWind, nullptr, inFlags | kBFOutput_Window);
+    if (inWind != nullptr) {
+        mOutputWind = inWind;
+        mWindowOutput = true;
+        SetRedrawTimerEnabled(true);
+    }
+}
+
+void BFVisualHost::SetOutputDC(HDC inDC, bool inFullscreen)
+{
+    mFullscreen = inFullscreen;
+    SetRedrawTimerEnabled(false);
+    if (mInstance == nullptr)
+        return;
+    mOutputFlags = 0;
+    unsigned long flags = kBFOutput_DC;
+    if (inFullscreen)
+        flags |= kBFOutput_Fullscreen;
+    mAPI->SetPortFcn(mInstance, inDC, nullptr, flags);
+    mOutputDC = inDC;
+    mOutputWind = nullptr;
+}
+
+void BFVisualHost::StopOutput()
+{
+    SetRedrawTimerEnabled(false);
+    if (mInstance == nullptr)
+        return;
+    mOutputWind = nullptr;
+    mOutputDC = nullptr;
+    mOutputFlags = 0;
+    mWindowOutput = false;
+    mAPI->StopOutputFcn(mInstance);
+    BFGetTime(&mIdleStart);
+}
+
+long BFVisualHost::NumSecsIdle() const
+{
+    if (mInstance == nullptr || mOutputWind != nullptr || mOutputDC != nullptr)
+        return 0;
+    BFTime now;
+    BFGetTime(&now);
+    return BFTimeDiff(now, mIdleStart);
+}
+
+void BFVisualHost::SetRedrawTimerEnabled(bool inEnable)
+{
+    long newInterval;
+    if (inEnable) {
+        newInterval = mFrameDelay;
+    } else {
+        mFrameDelay = 0;
+        newInterval = -1;
+    }
+    if (mOutputWind != nullptr) {
+        // The period follows the frame before the one just drawn (the previous arming).
+        if (inEnable)
+            sTimerFuncs.mSetTimer(mOutputWind, (UINT_PTR)this, (UINT)(mTimerInterval + kTimerSlackMS),
+                                  RedrawTimerProc);
+        else
+            sTimerFuncs.mKillTimer(mOutputWind, (UINT_PTR)this);
+    }
+    mTimerInterval = newInterval;
+}
+
+void CALLBACK BFVisualHost::RedrawTimerProc(HWND, UINT, UINT_PTR inID, DWORD)
+{
+    BFVisualHost* host = reinterpret_cast<BFVisualHost*>(inID);
+    host->RenderFrame();
+    host->SetRedrawTimerEnabled(true);
+}
+
+long BFVisualHost::BFCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2)
+{
+    return static_cast<BFVisualHost*>(inRef)->DoCallback(inCode, inArg1, inArg2);
+}
+
+long BFVisualHost::DoCallback(long inCode, long inArg1, long)
+{
+    void* record = reinterpret_cast<void*>(inArg1);
+    switch (inCode) {
+        case kBFReq_SetFullscreen:
+            return SetFullscreen(inArg1 != 0);
+        case kBFReq_FullscreenPrefs:
+            if (record == nullptr)
+                return kBFErrBadParam;
+            memcpy(&mFullscreenRes, record, sizeof(mFullscreenRes));
+            return 0;
+        case kBFReq_GetCoverArt:
+            if (record == nullptr)
+                return kBFErrBadParam;
+            return GetCoverArt(static_cast<BFImageRef*>(record));
+        case kBFReq_ReleaseCoverArt:
+            if (record == nullptr)
+                return kBFErrBadParam;
+            return ReleaseCoverArt(static_cast<BFImageRef*>(record));
+        case kBFReq_GetSoundData:
+            if (record == nullptr)
+                return kBFErrBadParam;
+            return GetSoundData(static_cast<BF_GetSoundData_Params*>(record));
+        case kBFReq_GetPlayState:
+            if (record == nullptr)
+                return kBFErrBadParam;
+            *static_cast<long*>(record) = GetPlayState();
+            return 0;
+    }
+    return kBFErrUnsupported;
+}
+
+long BFVisualHost::OnWindowMessage(unsigned int inMsg, unsigned int inWParam, long inLParam,
+                                   int& outHandled)
+{
+    outHandled = false;
+
+    long flags = 0;
+    switch (inMsg) {
+        case WM_SYSCHAR:       flags = kBFEvent_Alt; break;
+        case WM_LBUTTONDOWN:   flags = kBFEvent_LeftButton; break;
+        case WM_LBUTTONDBLCLK: flags = kBFEvent_DoubleClick; break;
+        case WM_RBUTTONUP:     flags = kBFEvent_RightButton; break;
+    }
+    flags |= KeyStateFlags();
+
+    switch (inMsg) {
+        case WM_SIZE:
+            if (mOutputWind != nullptr)
+                SetOutputWind(mOutputWind, mOutputFlags | (mFullscreen ? kBFOutput_Fullscreen : 0));
+            return -1;
+
+        case WM_PAINT:
+        case WM_ERASEBKGND:
+            if (mOutputWind != nullptr)
+                ValidateRect(mOutputWind, nullptr);
+            Refresh();
+            outHandled = true;
+            return 0;
+
+        case WM_CLOSE:
+            if (mOutputWind != nullptr) {
+                HWND wind = mOutputWind;
+                StopOutput();
+                DestroyWindow(wind);
+            }
+            return -1;
+
+        case WM_KEYDOWN:
+        case WM_SYSCHAR: {
+            long message = kBFMsg_Key;
+            long arg1;
+            long arg2 = flags;
+            long degrees = ArrowDegrees(inWParam);
+            if (degrees >= 0) {
+                message = kBFMsg_Joystick;
+                arg1 = kBFJoystickID;
+                arg2 = degrees;
+            } else if (flags & kBFEvent_Control) {
+                UINT scan = ((unsigned long)inLParam >> 16) & 0xFF;
+                arg1 = (long)MapVirtualKeyA(scan, MAPVK_VSC_TO_VK);
+                if (arg1 == VK_SHIFT || arg1 == VK_CONTROL)
+                    arg1 = 0;
+            } else if (flags & kBFEvent_Alt) {
+                arg1 = (long)inWParam;
+            } else {
+                MSG waiting;
+                arg1 = 0;
+                if (PeekMessageA(&waiting, mOutputWind, WM_CHAR, WM_CHAR, PM_NOREMOVE))
+                    arg1 = (long)waiting.wParam;
+            }
+            if (mInstance != nullptr && mAPI->CommandFcn(mInstance, message, arg1, arg2) != 0) {
+                outHandled = true;
+                return 0;
+            }
+            return -1;
+        }
+
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONUP: {
+            HWND front = GetForegroundWindow();
+            if (mOutputWind != nullptr && front != mOutputWind) {
+                char className[63];
+                className[0] = 0;
+                if (front != nullptr)
+                    GetClassNameA(front, className, sizeof(className));
+                if (strcmp(className, kFullscreenWindowClass) != 0)
+                    SetFocus(mOutputWind);
+            }
+            long result = -1;
+            if (mInstance != nullptr && mAPI->CommandFcn(mInstance, kBFMsg_Mouse, inLParam, flags) != 0) {
+                outHandled = true;
+                result = 0;
+            }
+            if (inMsg == WM_LBUTTONDBLCLK && mOutputWind != nullptr) {
+                MSG dropped;
+                PeekMessageA(&dropped, mOutputWind, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE);
+            }
+            return result;
+        }
+    }
+    return -1;
+}
+
+bool BFVisualHost::HandleEvent(EventRecord& ioEvent)
+{
+    long flags = 0;
+    if (ioEvent.modifiers & cmdKey)
+        flags |= kBFEvent_Command;
+    if (ioEvent.modifiers & shiftKey)
+        flags |= kBFEvent_Shift;
+    if (ioEvent.modifiers & controlKey)
+        flags |= kBFEvent_Control;
+    if (ioEvent.modifiers & optionKey)
+        flags |= kBFEvent_Alt;
+
+    if (mInstance == nullptr)
+        return false;
+
+    switch (ioEvent.what) {
+        case updateEvt:
+            Refresh();
+            return false;
+
+        case keyDown:
+        case autoKey: {
+            unsigned long ch = ioEvent.message & charCodeMask;
+            long degrees = ArrowCharDegrees(ch);
+            if (degrees >= 0)
+                return mAPI->CommandFcn(mInstance, kBFMsg_Joystick, kBFJoystickID, degrees) != 0;
+            long arg1 = (long)ch;
+            if (ioEvent.modifiers & (controlKey | optionKey))
+                arg1 = (long)((ioEvent.message & keyCodeMask) >> 8);
+            return mAPI->CommandFcn(mInstance, kBFMsg_Key, arg1, flags) != 0;
+        }
+
+        case mouseDown: {
+            if (ioEvent.when - sLastMouseDownTime < kDoubleClickTicks)
+                flags |= kBFEvent_DoubleClick;
+            else if (ioEvent.modifiers & controlKey)
+                flags |= kBFEvent_RightButton;
+            else
+                flags |= kBFEvent_LeftButton;
+
+            Point where = ioEvent.where;
+            bool converted = false;
+            if (BFQuickTime::Available()) {
+                BFQuickTime::MacSetPort(mOutputWind);
+                converted = BFQuickTime::GlobalToLocal(&where);
+                BFQuickTime::MacSetPort(nullptr);
+            }
+            if (!converted && mOutputWind != nullptr) {
+                // No media library: the window's own screen position does the same job.
+                POINT pt = { where.h, where.v };
+                ScreenToClient(mOutputWind, &pt);
+                where.h = (short)pt.x;
+                where.v = (short)pt.y;
+            }
+            sLastMouseDownTime = ioEvent.when;
+            long position = (long)(((unsigned long)(unsigned short)where.v << 16) |
+                                   (unsigned short)where.h);
+            return mAPI->CommandFcn(mInstance, kBFMsg_Mouse, position, flags) != 0;
+        }
+    }
+    return false;
+}
+
+void BFVisualHost::OnNewTrack(const UtilStr& inTitle, const UtilStr& inArtist,
+                              const UtilStr& inAlbum, long inArg)
+{
+    if (mInstance == nullptr)
+        return;
+    BFTrackInfo info;
+    memset(&info, 0, sizeof(info));
+    info.size = kBFTrackInfoSize;
+    info.version = kBFTrackInfoVersion;
+    // One unit short of the field, so the text stays zero-terminated.
+    const long maxUnits = kBFTrackTextUnits - 1;
+    BFEncodeAsUTF16(inTitle.CStr(), inTitle.Length(), kBFEncodingUTF8, info.title, maxUnits, true);
+    BFEncodeAsUTF16(inAlbum.CStr(), inAlbum.Length(), kBFEncodingUTF8, info.album, maxUnits, true);
+    BFEncodeAsUTF16(inArtist.CStr(), inArtist.Length(), kBFEncodingUTF8, info.artist, maxUnits, true);
+    mAPI->CommandFcn(mInstance, kBFMsg_Track, (long)&info, inArg);
+}

@@ -1,0 +1,99 @@
+// Drives one visual engine instance for one player: creates and releases it, gives it
+// a window or device context, paces frames (player calls or its own redraw timer),
+// turns window messages and toolbox events into engine messages and answers the
+// engine's call-backs. Player shells derive from it and override what only they know.
+#pragma once
+
+#include <windows.h>
+
+#include "BFTime.h"
+#include "BFToolbox.h"
+#include "BFVisualAPI.h"
+
+class UtilStr;
+
+// How the host arms and kills its redraw timer. Defaults to SetTimer/KillTimer; a
+// test may install recording wrappers (once, before any host exists).
+struct BFWindowTimerFuncs {
+    UINT_PTR (WINAPI* mSetTimer)(HWND, UINT_PTR, UINT, TIMERPROC);
+    BOOL (WINAPI* mKillTimer)(HWND, UINT_PTR);
+};
+
+class BFVisualHost {
+public:
+    BFVisualHost();
+    virtual ~BFVisualHost();   // releases the instance
+
+    // Releases any instance, then creates one with the host description text; success
+    // shows only as a nonzero mInstance. Nothing without an engine table.
+    virtual void CreateInstance(const char* inHostDesc);
+    // Stops output and releases the instance; nothing without one.
+    virtual void ReleaseInstance();
+
+    // The player's answers; this class has none (kBFErrUnsupported).
+    virtual long SetFullscreen(bool inFullscreen);
+    virtual long GetPlayState() const;
+    virtual void SetPlayState(long inState);
+    virtual long GetCoverArt(BFImageRef* outImage);
+    virtual long ReleaseCoverArt(BFImageRef* ioImage);
+
+    // Asks the engine for a full redraw.
+    virtual void Refresh();
+    // Draws one frame; mFrameDelay becomes the engine's delay plus mExtraDelay.
+    virtual void RenderFrame();
+
+    // Output to a device context (windowless); stops the redraw timer.
+    virtual void SetOutputDC(HDC inDC, bool inFullscreen);
+    // Output to a window (redraw timer on it), or none with a null window.
+    virtual void SetOutputWind(HWND inWind, unsigned long inFlags);
+    virtual void StopOutput();
+
+    // Window messages of the output window. Returns the message result and sets
+    // outHandled when the caller must not pass the message on.
+    virtual long OnWindowMessage(unsigned int inMsg, unsigned int inWParam, long inLParam,
+                                 int& outHandled);
+
+protected:
+    // The engine's requests "FSHt", "FSPr", "GArt", "RArt", "GetS" and "PSta"; a null
+    // record is kBFErrBadParam and is never passed on; other codes kBFErrUnsupported.
+    virtual long DoCallback(long inCode, long inArg1, long inArg2);
+    virtual long GetSoundData(BF_GetSoundData_Params* ioParams);
+    // Arms the timer with the previous interval + 5 ms, or kills it.
+    virtual void SetRedrawTimerEnabled(bool inEnable);
+
+public:
+    // A toolbox-style event from the player; true when the engine consumed it.
+    bool HandleEvent(EventRecord& ioEvent);
+    // Sends "Trck" with the three UTF-8 texts (each cut to 255 UTF-16 units).
+    void OnNewTrack(const UtilStr& inTitle, const UtilStr& inArtist, const UtilStr& inAlbum,
+                    long inArg);
+    // Seconds since output stopped, while an instance has no output; else 0.
+    long NumSecsIdle() const;
+    // Releases the instance and keeps the table; null detaches from the engine.
+    void SpecifyEngine(BFVisualAPI* inAPI);
+
+    static BFWindowTimerFuncs sTimerFuncs;
+
+protected:
+    static long BFCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2);
+    static void CALLBACK RedrawTimerProc(HWND inWind, UINT inMsg, UINT_PTR inID, DWORD inTime);
+
+public:
+    // Read and set directly by the player shells.
+    BFInstanceRef   mInstance;
+    BFVisualAPI*    mAPI;
+    long            mFrameDelay;       // ms before the next frame
+    long            mExtraDelay;       // ms added to every frame delay (subclasses)
+    long            mTimerInterval;    // interval at the last arming; -1 = timer off
+    bool            mFullscreen;
+    long            mPlayState;
+    bool            mWindowOutput;
+    unsigned long   mOutputFlags;
+    HWND            mOutputWind;
+    HDC             mOutputDC;
+    BFFullscreenRes mFullscreenRes;
+    BFTime          mIdleStart;        // when output last stopped
+
+    // Event time (ticks) of the last mouse-down seen by HandleEvent, shared by all hosts.
+    static unsigned long sLastMouseDownTime;
+};

@@ -1,0 +1,139 @@
+// Shared set-up of the host tests: the recording engine bound and reset, real windows,
+// a message pump, the redraw-timer calls the host made (recorded, then passed to
+// Windows), and a host whose player answers a test can script.
+#pragma once
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BFVisualHost.h"
+#include "RecordingEngine.h"
+
+namespace hosttest {
+
+struct TimerCall {
+    bool     arm;       // SetTimer, else KillTimer
+    HWND     wind;
+    UINT_PTR id;
+    UINT     period;    // SetTimer only
+    BOOL     killed;    // KillTimer's answer: a timer of that window and id existed
+};
+
+// Every SetTimer/KillTimer of the hosts since the last Clear.
+std::vector<TimerCall>& TimerCalls();
+
+// A visible top-level test window of a class of its own.
+HWND MakeWindow(int inX = 100, int inY = 100, int inW = 320, int inH = 240);
+
+// Dispatches messages until inDone() holds or inTimeoutMS passes; returns inDone().
+template <typename F>
+bool PumpUntil(F inDone, DWORD inTimeoutMS = 3000)
+{
+    DWORD start = GetTickCount();
+    while (!inDone()) {
+        if (GetTickCount() - start > inTimeoutMS)
+            return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            if (inDone())
+                return true;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// Drops whatever is queued for this thread.
+void DrainQueue();
+
+// Sets the thread's key state so that GetKeyState sees exactly these keys down.
+void SetKeysDown(std::initializer_list<int> inVKeys);
+
+// QTSysDir registered under one root (HKLM or HKCU) for the object's life; the key it
+// creates is removed again. Remove() clears any such value first.
+class QTSysDirValue {
+public:
+    QTSysDirValue(HKEY inRoot, const std::wstring& inDir);
+    ~QTSysDirValue();
+    bool Ok() const { return mOk; }
+    static void RemoveAll();
+
+private:
+    HKEY mRoot;
+    bool mOk;
+};
+
+// A host whose player answers are scripted; it records what it was asked.
+class ScriptedHost : public BFVisualHost {
+public:
+    long fullscreenResult = 0;
+    int  fullscreenCalls = 0;
+    bool fullscreenArg = false;
+
+    long coverResult = 0;
+    int  coverCalls = 0;
+    int  releaseCalls = 0;
+    BFImageRef* lastImage = nullptr;
+
+    long soundResult = 0;
+    int  soundCalls = 0;
+
+    long SetFullscreen(bool inFullscreen) override
+    {
+        ++fullscreenCalls;
+        fullscreenArg = inFullscreen;
+        return fullscreenResult;
+    }
+    long GetCoverArt(BFImageRef* outImage) override
+    {
+        ++coverCalls;
+        lastImage = outImage;
+        outImage->kind = kBFImage_FileBytes;
+        outImage->hostRef = (void*)0x5151;
+        outImage->data = "jpegbytes";
+        outImage->size = 9;
+        return coverResult;
+    }
+    long ReleaseCoverArt(BFImageRef* ioImage) override
+    {
+        ++releaseCalls;
+        lastImage = ioImage;
+        ioImage->hostRef = nullptr;
+        return coverResult;
+    }
+    long GetSoundData(BF_GetSoundData_Params* ioParams) override
+    {
+        ++soundCalls;
+        ioParams->waveformCount = 3;
+        ioParams->spectrumCount = 2;
+        return soundResult;
+    }
+    using BFVisualHost::DoCallback;
+};
+
+// Binds the recording engine once per process, resets it and the timer log per test,
+// and destroys the windows a test made.
+class HostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    HWND Window(int inX = 100, int inY = 100);   // destroyed after the test
+
+    // A host with the engine's table and an instance made with inDesc.
+    void Start(BFVisualHost& ioHost, const char* inDesc = "TARG=\"TEST\"");
+
+    std::vector<REC_Call> Commands() const { return sEngine.Calls(kREC_Command); }
+
+    static RecordingEngine sEngine;
+    static BFVisualAPI* sAPI;
+    std::vector<HWND> mWindows;
+};
+
+}  // namespace hosttest
