@@ -2,7 +2,8 @@
 # Polar Lights: set up, build, test and run the plug-ins (32-bit Windows DLLs) on Debian.
 #   ./polar build         install what is missing, configure, build; deliverables in dist/
 #   ./polar test [ARGS]   build, then run the whole suite under Wine and Xvfb (ARGS go to ctest)
-#   ./polar run           build, then run the iTunes plug-in in the stand-in host and print a report
+#   ./polar run [ARGS]    build, then run the iTunes plug-in in the stand-in host and print a report
+#                         (ARGS: --seconds N, at most 6)
 # POLAR_BUILD chooses the build folder (default: build/ in the checkout).
 set -euo pipefail
 
@@ -102,11 +103,11 @@ case "$cmd" in
     setup_packages
     configure_and_build
     setup_prefix
-    runner="$BUILD/tests/doubles/fake_itunes/polar_standin.exe"
+    runner="$BUILD/tests/doubles/fake_itunes/PolarStandIn.exe"
     if [ ! -f "$runner" ]; then
       log "the stand-in host was not built ($runner)"; exit 1
     fi
-    in_session "$BUILD/wine-run.sh" "$runner" "$ROOT/dist/PolarLights_iTunes.dll" "$@"
+    in_session "$BUILD/wine-run.sh" "$runner" --plugin "$ROOT/dist/PolarLights_iTunes.dll" "$@"
     ;;
   *)
     sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'

@@ -4,8 +4,16 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 
 #include "BFObject.h"
+
+// The formatter AppendFormat uses is checked against its own conversions.
+#ifdef __MINGW_PRINTF_FORMAT
+#define BF_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define BF_PRINTF_FORMAT printf
+#endif
 
 // One malloc'ed block, its size a multiple of 16: an 8-byte header, then the text.
 struct UtilStr_Data {
@@ -82,7 +90,7 @@ public:
     int TruncR(long inCount);
 
     // printf-style append.
-    void AppendFormat(const char* inFormat, ...) __attribute__((format(printf, 2, 3)));
+    void AppendFormat(const char* inFormat, ...) __attribute__((format(BF_PRINTF_FORMAT, 2, 3)));
 
     // BFObject
     const UtilStr* toString() const override;

@@ -28,7 +28,7 @@ public:
     // and zeroed again on failure).
     static long GetEngineInfo(const BFFileSpec& inEngineDir, BFEngineInfo* outInfo);
     // The same, handing out the record, the name (displayName, else altName), the
-    // extra text and the library as a file specification. Every output may be null;
+    // extra text and the library as a file location. Every output may be null;
     // on failure none is touched.
     static long GetEngineInfo(const BFFileSpec& inEngineDir, BFEngineInfo* outInfo,
                               UtilStr* outName, UtilStr* outExtraText, BFFileSpec* outLibrary);

@@ -332,6 +332,7 @@ long BFVisualHost::OnWindowMessage(unsigned int inMsg, unsigned int inWParam, lo
                 if (arg1 == VK_SHIFT || arg1 == VK_CONTROL)
                     arg1 = 0;
             } else if (flags & kBFEvent_Alt) {
+                // The Alt flag, so WM_SYSCHAR (which carries it) always gives its character.
                 arg1 = (long)inWParam;
             } else {
                 MSG waiting;
@@ -349,6 +350,8 @@ long BFVisualHost::OnWindowMessage(unsigned int inMsg, unsigned int inWParam, lo
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONUP: {
+            // Without an output window there is nothing to focus (SetFocus(null) would
+            // take the keyboard away from the player) and no queue of ours to clean.
             HWND front = GetForegroundWindow();
             if (mOutputWind != nullptr && front != mOutputWind) {
                 char className[63];

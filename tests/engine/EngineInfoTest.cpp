@@ -175,7 +175,7 @@ TEST(EngineInfo, FailuresLeaveAZeroRecord)
     } cases[] = {
         {"Resources without info.txt", SpecOf(tmp / L"NoInfo"), kBFErrFileNotFound},
         {"no Resources folder", SpecOf(tmp / L"NoResources"), kBFErrFolderNotFound},
-        {"empty engine folder specification", BFFileSpec(), kBFErrFileNotFound},
+        {"empty engine folder location", BFFileSpec(), kBFErrFileNotFound},
     };
     for (auto& c : cases) {
         BFEngineInfo got;

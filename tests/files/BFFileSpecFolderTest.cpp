@@ -111,7 +111,7 @@ protected:
         sShell = nullptr;
     }
 
-    // Runs one type on a specification that starts at a known location.
+    // Runs one type on a location that starts at a known location.
     long Run(int inType, std::string* outPath)
     {
         BFFileSpec spec;

@@ -238,7 +238,7 @@ TEST(BFFileSpecModule, OtherModulesAndBadHandles)
     const UtilStr& path = kernel.Path();
     EXPECT_EQ(UtilStr::compare(path.CStr() + kernel.NameOffset(), "kernel32.dll", false), 0) << path.CStr();
 
-    // Not a module: the system's error is reported and the specification emptied.
+    // Not a module: the system's error is reported and the location emptied.
     BFFileSpec bad = SpecOf("C:\\was\\here");
     EXPECT_EQ(bad.AssignFromModule((void*) 0x12340000), kBFErrUnknown);
     EXPECT_EQ(PathOf(bad), "");

@@ -86,7 +86,7 @@ TEST(BFFileModes, MissingFileIsCreatedOnlyForWriting)
 
     BFFile f;
     EXPECT_EQ(f.OpenFile(SpecOf(temp.PathOf("no\\such\\folder.bin")), kBFFileReadSeq), kBFErrFolderNotFound);
-    EXPECT_EQ(f.OpenFile(BFFileSpec(), kBFFileReadWrite), kBFErrFileNotFound) << "empty specification";
+    EXPECT_EQ(f.OpenFile(BFFileSpec(), kBFFileReadWrite), kBFErrFileNotFound) << "empty location";
     EXPECT_EQ(f.OpenFile((const char*) nullptr, kBFFileReadSeq), kBFErrFileNotFound);
 }
 

@@ -177,7 +177,11 @@ TEST_P(UtilStrReplace, EditsAndReportsChange) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UtilStrReplace,
                          ::testing::Combine(::testing::Range<size_t>(0, std::size(kReplaceCases)),
-                                            ::testing::Bool()));
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, bool>>& inInfo) {
+                             return "case" + std::to_string(std::get<0>(inInfo.param)) +
+                                    (std::get<1>(inInfo.param) ? "_shared" : "_own");
+                         });
 
 TEST(UtilStrEdit, ReplaceInPlaceKeepsBlock) {
     StrProbe s("abcdef");
@@ -334,6 +338,9 @@ TEST(UtilStrEdit, AppendFormat) {
     EXPECT_EQ("5-ab", Text(a));
     a.AppendFormat("[%05d]", 42);
     EXPECT_EQ("5-ab[00042]", Text(a));
+
+    a.AppendFormat("|%lld|%zu|%5.2f", 1LL << 40, (size_t) 7, 3.14159);
+    EXPECT_EQ("5-ab[00042]|1099511627776|7| 3.14", Text(a));
 
     UtilStr b("x=");
     b.AppendFormat("%s", "");

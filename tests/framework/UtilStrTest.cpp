@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "BF.h"
@@ -57,6 +58,10 @@ const CapacityCase kCapacityCases[] = {
     // a shared buffer is never written: assignment gets its own block (30 + 52 = 82 -> 80)
     {"assign 30 over shared 5", 5, true, true, 30, 72, false},
 };
+
+void PrintTo(const CapacityCase& inCase, std::ostream* outStream) {
+    *outStream << inCase.name;
+}
 
 class UtilStrCapacity : public ::testing::TestWithParam<CapacityCase> {};
 

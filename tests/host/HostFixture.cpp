@@ -28,7 +28,7 @@ std::vector<TimerCall>& TimerCalls()
     return sTimerCalls;
 }
 
-HWND MakeWindow(int inX, int inY, int inW, int inH)
+HWND MakeWindow(bool inVisible, int inX, int inY, int inW, int inH)
 {
     static bool sRegistered = false;
     if (!sRegistered) {
@@ -39,7 +39,7 @@ HWND MakeWindow(int inX, int inY, int inW, int inH)
         wc.style = CS_DBLCLKS;
         sRegistered = RegisterClassA(&wc) != 0;
     }
-    HWND w = CreateWindowExA(0, kWindowClass, "host test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, inX, inY,
+    HWND w = CreateWindowExA(0, kWindowClass, "host test", WS_OVERLAPPEDWINDOW | (inVisible ? WS_VISIBLE : 0), inX, inY,
                              inW, inH, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     return w;
 }
@@ -127,9 +127,9 @@ void HostTest::TearDown()
     DrainQueue();
 }
 
-HWND HostTest::Window(int inX, int inY)
+HWND HostTest::Window(int inX, int inY, bool inVisible)
 {
-    HWND w = MakeWindow(inX, inY);
+    HWND w = MakeWindow(inVisible, inX, inY);
     EXPECT_NE(nullptr, w);
     mWindows.push_back(w);
     return w;

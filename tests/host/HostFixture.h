@@ -25,8 +25,9 @@ struct TimerCall {
 // Every SetTimer/KillTimer of the hosts since the last Clear.
 std::vector<TimerCall>& TimerCalls();
 
-// A visible top-level test window of a class of its own.
-HWND MakeWindow(int inX = 100, int inY = 100, int inW = 320, int inH = 240);
+// A top-level test window of a class of its own. Hidden unless asked: under Wine with
+// no window manager, hiding or destroying a shown window waits about two seconds.
+HWND MakeWindow(bool inVisible, int inX = 100, int inY = 100, int inW = 320, int inH = 240);
 
 // Dispatches messages until inDone() holds or inTimeoutMS passes; returns inDone().
 template <typename F>
@@ -55,7 +56,7 @@ void DrainQueue();
 void SetKeysDown(std::initializer_list<int> inVKeys);
 
 // QTSysDir registered under one root (HKLM or HKCU) for the object's life; the key it
-// creates is removed again. Remove() clears any such value first.
+// creates is removed again. RemoveAll clears the value under both roots.
 class QTSysDirValue {
 public:
     QTSysDirValue(HKEY inRoot, const std::wstring& inDir);
@@ -113,7 +114,6 @@ public:
         ioParams->spectrumCount = 2;
         return soundResult;
     }
-    using BFVisualHost::DoCallback;
 };
 
 // Binds the recording engine once per process, resets it and the timer log per test,
@@ -124,7 +124,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    HWND Window(int inX = 100, int inY = 100);   // destroyed after the test
+    HWND Window(int inX = 100, int inY = 100, bool inVisible = false);   // destroyed after the test
 
     // A host with the engine's table and an instance made with inDesc.
     void Start(BFVisualHost& ioHost, const char* inDesc = "TARG=\"TEST\"");

@@ -155,7 +155,7 @@ TEST_F(VisualHostInstance, FailedCreateLeavesHostInert)
     EXPECT_FALSE(handled);
     host.ReleaseInstance();
     EXPECT_EQ(afterCreate, sEngine.CallCount());
-    EXPECT_TRUE(TimerCalls().empty() || !TimerCalls().back().arm);
+    EXPECT_TRUE(TimerCalls().empty());   // no window was ever taken on
 }
 
 TEST_F(VisualHostInstance, RenderFlagsAndDelay)

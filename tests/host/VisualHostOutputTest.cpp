@@ -242,6 +242,13 @@ TEST_F(VisualHostOutput, DisablingLeavesDelayZeroAndIntervalOff)
     size_t renders = sEngine.Calls(kREC_Render).size();
     PumpUntil([] { return false; }, 150);
     EXPECT_EQ(renders, sEngine.Calls(kREC_Render).size());
+
+    // The next arming starts again from -1 + 5.
+    TimerCalls().clear();
+    host.SetOutputWind(w, 0);
+    ASSERT_EQ(1u, TimerCalls().size());
+    EXPECT_EQ(4u, TimerCalls()[0].period);
+    EXPECT_EQ(0, host.mTimerInterval);   // the disabled frame delay
 }
 
 // The calendar clock, stepped by the test.

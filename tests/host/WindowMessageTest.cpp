@@ -205,6 +205,7 @@ TEST_F(WindowMessages, ClickTakesFocusUnlessFullscreenWindowIsInFront)
         { "BFFullscreenWindowClass", false },
         { "bffullscreenwindowclass", true },
     };
+    ShowWindow(mWind, SW_SHOWNA);
     for (const Case& c : cases) {
         WNDCLASSA wc = {};
         wc.lpfnWndProc = DefWindowProcA;
@@ -287,6 +288,7 @@ TEST_F(WindowMessages, SizeHandsTheWindowOverAgain)
 
 TEST_F(WindowMessages, PaintAndEraseValidateAndRefresh)
 {
+    ShowWindow(mWind, SW_SHOWNA);   // hidden windows have no update region
     for (UINT msg : { (UINT)WM_PAINT, (UINT)WM_ERASEBKGND }) {
         mMark = sEngine.CallCount();
         InvalidateRect(mWind, nullptr, FALSE);

@@ -1,0 +1,266 @@
+// iPlugin: life, frame pacing, sound data, track text and cover art.
+#include "iPlugin.h"
+
+#include <cstring>
+
+#include "BFError.h"
+#include "BFQuickTime.h"
+#include "BFTime.h"
+#include "iTunesPlayerOps.h"
+
+iPlugin* iPlugin::sPlugin = nullptr;
+WNDPROC iPlugin::sPrevWndProc = nullptr;
+
+namespace {
+
+const long kInitialDisplayValue = 0x8000000;
+const long kWaveformSamples = 256;   // two input bytes per channel make one sample
+const long kSpectrumBins = 512;
+const float kWaveformFactor = 0.0021f;
+const long kTrackNotifyGapMS = 2000;
+const long kClockBackMS = 60000;
+
+// The characters of a length-prefixed text field; a count above 255 cannot be right
+// and is cut so that nothing past the field is read.
+long TextLength(const ITUniStr255& inText)
+{
+    unsigned long len = (unsigned short)inText[0];
+    return len > 255 ? 255 : (long)len;
+}
+
+const wchar_t* TextChars(const ITUniStr255& inText)
+{
+    return inText + 1;
+}
+
+void AssignText(UtilStr& outStr, const ITUniStr255* inText)
+{
+    outStr.Clear(0);
+    if (inText)
+        outStr.AppendUTF16(TextChars(*inText), TextLength(*inText));
+}
+
+bool SameText(const UtilStr& inA, const UtilStr& inB)
+{
+    return UtilStr::compare(inA.CStr(), inA.Length(), inB.CStr(), inB.Length(), true) == 0;
+}
+
+}  // namespace
+
+iPlugin::iPlugin()
+    : mAppCookie(nullptr),
+      mAppProc(nullptr),
+      mLastRenderTime(0),
+      mWaveform0(nullptr),
+      mWaveform1(nullptr),
+      mSpectrum0(nullptr),
+      mSpectrum1(nullptr),
+      mHasLastTrackInfo(false),
+      mHasLastStreamInfo(false),
+      mLastTrackNotify(0),
+      mDisplayModes(bf_OrderNotImportant),
+      mDisplayID(kInitialDisplayValue),
+      mLastDisplayCheck(kInitialDisplayValue)
+{
+    mPlayState = kBFPlayState_Stopped;
+    sPlugin = this;
+    std::memset(&mRenderData, 0, sizeof(mRenderData));
+    std::memset(&mPrefs, 0, sizeof(mPrefs));
+    std::memset(&mLastTrackInfo, 0, sizeof(mLastTrackInfo));
+    std::memset(&mLastStreamInfo, 0, sizeof(mLastStreamInfo));
+}
+
+iPlugin::~iPlugin()
+{
+    // The port window must not keep running our procedure once this library may go.
+    if (mOutputWind && sPrevWndProc && IsWindow(mOutputWind) &&
+        (WNDPROC)GetWindowLongA(mOutputWind, GWL_WNDPROC) == iPluginWndProc) {
+        SetWindowLongA(mOutputWind, GWL_WNDPROC, (LONG)sPrevWndProc);
+        sPrevWndProc = nullptr;
+    }
+    iPlugin::ReleaseInstance();
+    SpecifyEngine(nullptr);
+    mEngineSession.EndSession();
+    if (sPlugin == this)
+        sPlugin = nullptr;
+}
+
+void iPlugin::ReleaseInstance()
+{
+    mNewTitle.Clear(0);
+    mNewArtist.Clear(0);
+    mNewAlbum.Clear(0);
+    mCurTitle.Clear(0);
+    mCurArtist.Clear(0);
+    mCurAlbum.Clear(0);
+    BFVisualHost::ReleaseInstance();
+}
+
+void iPlugin::RenderMyFrame(const RenderVisualData* inData)
+{
+    if (!mWindowOutput || !mInstance)
+        return;
+
+    long elapsed = (long)(BFGetTimeMS() - (unsigned long)mLastRenderTime);
+    if (elapsed >= 0 && elapsed < mFrameDelay) {
+        if (mPlayState == kBFPlayState_Playing && inData)
+            std::memcpy(&mRenderData, inData, sizeof(mRenderData));
+        return;
+    }
+
+    if (mPlayState == kBFPlayState_Playing) {
+        const RenderVisualData* data = inData ? inData : &mRenderData;
+        mWaveform0 = data->waveformData[0];
+        mWaveform1 = data->waveformData[1];
+        mSpectrum0 = data->spectrumData[0];
+        mSpectrum1 = data->spectrumData[1];
+    } else {
+        mWaveform0 = mWaveform1 = mSpectrum0 = mSpectrum1 = nullptr;
+    }
+
+    RenderFrame();
+    mLastRenderTime = (long)BFGetTimeMS();
+}
+
+long iPlugin::GetSoundData(BF_GetSoundData_Params* ioParams)
+{
+    if (!ioParams)
+        return kBFErrBadParam;
+
+    // Waveform: both channels and two neighbouring samples mixed into one value.
+    long n = (mWaveform0 && mWaveform1) ? kWaveformSamples : 0;
+    if (ioParams->waveformCapacity < n)
+        n = ioParams->waveformCapacity;
+    if (n < 0 || !ioParams->waveform)
+        n = 0;
+    const float k = ioParams->waveformScale * kWaveformFactor;
+    for (long i = 0; i < n; i++) {
+        long sum = (long)mWaveform0[2 * i] + mWaveform0[2 * i + 1] + mWaveform1[2 * i] +
+                   mWaveform1[2 * i + 1] - 512;
+        ioParams->waveform[i] = (float)sum * k;
+    }
+    ioParams->waveformCount = n;
+
+    // Spectrum: the mean of both channels over binsPerValue bins per value.
+    long limit = (mSpectrum0 && mSpectrum1) ? kSpectrumBins : 0;
+    long bins = ioParams->binsPerValue;
+    long index = ioParams->firstBin;
+    long count = 0;
+    if (bins >= 1 && index >= 0 && ioParams->spectrum) {
+        const float f = 0.5f / (float)bins;
+        while (count < ioParams->spectrumCapacity && index < limit) {
+            long sum = 0;
+            for (long b = 0; b < bins && index < limit; b++, index++)
+                sum += (long)mSpectrum0[index] + mSpectrum1[index];
+            ioParams->spectrum[count] = (float)sum * f;
+            count++;
+        }
+    }
+    ioParams->spectrumCount = count;
+    return 0;
+}
+
+void iPlugin::ForgetTrackInfo()
+{
+    mHasLastTrackInfo = false;
+    mHasLastStreamInfo = false;
+}
+
+void iPlugin::ChangeTrack(const ITTrackInfo* inTrack, const ITStreamInfo* inStream, bool inForce)
+{
+    if (inTrack || inStream) {
+        mHasLastTrackInfo = inTrack != nullptr;
+        if (inTrack) {
+            // Later players append fields; take what both sides know, never more than
+            // the player filled.
+            unsigned long len = inTrack->recordLength;
+            if (len > sizeof(ITTrackInfo))
+                len = sizeof(ITTrackInfo);
+            std::memset(&mLastTrackInfo, 0, sizeof(mLastTrackInfo));
+            std::memcpy(&mLastTrackInfo, inTrack, len);
+        }
+        mHasLastStreamInfo = inStream != nullptr;
+        if (inStream)
+            std::memcpy(&mLastStreamInfo, inStream, sizeof(mLastStreamInfo));
+    }
+
+    const ITTrackInfo* track = mHasLastTrackInfo ? &mLastTrackInfo : nullptr;
+    const ITStreamInfo* stream = mHasLastStreamInfo ? &mLastStreamInfo : nullptr;
+
+    if (track || stream) {
+        const ITUniStr255* title = nullptr;
+        const ITUniStr255* artist = nullptr;
+        const ITUniStr255* album = nullptr;
+        if (stream && (TextLength(stream->streamURL) > 0 || TextLength(stream->streamTitle) > 0)) {
+            title = &stream->streamTitle;
+            if (track && TextLength(track->name) > 0)
+                album = &track->name;
+            else if (TextLength(stream->streamURL) > 0)
+                album = &stream->streamURL;
+            else
+                album = &stream->streamMessage;
+        } else if (track) {
+            title = TextLength(track->name) > 0 ? &track->name : &track->fileName;
+            artist = &track->artist;
+            album = &track->album;
+        }
+        AssignText(mNewTitle, title);
+        AssignText(mNewArtist, artist);
+        AssignText(mNewAlbum, album);
+    }
+
+    if (mNewTitle.Length() > 0 && SameText(mNewTitle, mCurTitle) && SameText(mNewArtist, mCurArtist) &&
+        SameText(mNewAlbum, mCurAlbum))
+        return;
+    if (!mInstance)
+        return;
+
+    mCurTitle.Assign(mNewTitle);
+    mCurArtist.Assign(mNewArtist);
+    mCurAlbum.Assign(mNewAlbum);
+
+    long now = (long)BFGetTimeMS();
+    if (mLastTrackNotify > now)
+        mLastTrackNotify = (long)((unsigned long)now - kClockBackMS);
+    if (mCurTitle.Length() == 0)
+        return;
+
+    long due = (long)((unsigned long)mLastTrackNotify + kTrackNotifyGapMS);
+    if (due < now || inForce) {
+        OnNewTrack(mCurTitle, mCurArtist, mCurAlbum, 0);
+        mLastTrackNotify = now;
+    }
+}
+
+long iPlugin::GetCoverArt(BFImageRef* outImage)
+{
+    if (!outImage)
+        return kBFErrBadParam;
+
+    Handle handle = nullptr;
+    ITOSType format = 0;
+    long status = PlayerGetCurrentTrackCoverArt(mAppCookie, mAppProc, &handle, &format);
+    outImage->hostRef = handle;
+    if (status != 0 || !handle)
+        return kBFErrFileNotFound;
+    // Without the media library the handle cannot be locked or read: no cover art.
+    if (!BFQuickTime::Available())
+        return kBFErrFileNotFound;
+
+    BFQuickTime::HLock(handle);
+    outImage->kind = kBFImage_FileBytes;
+    outImage->data = *handle;
+    outImage->size = BFQuickTime::GetHandleSize(handle);
+    return 0;
+}
+
+long iPlugin::ReleaseCoverArt(BFImageRef* ioImage)
+{
+    if (!ioImage || !ioImage->hostRef)
+        return kBFErrBadParam;
+    Handle handle = (Handle)ioImage->hostRef;
+    BFQuickTime::HUnlock(handle);
+    BFQuickTime::DisposeHandle(handle);
+    std::memset(ioImage, 0, sizeof(*ioImage));
+    return 0;
+}

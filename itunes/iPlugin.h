@@ -1,0 +1,108 @@
+// iPlugin: the visual host of the iTunes plug-in. A BFVisualHost that takes its audio,
+// track text and cover art from the player, hands the player's port window to the engine
+// and asks the player for full screen. One exists per activation of the visualizer; the
+// message handler (iPlugin_BFVisualAPI.cpp) creates it on "init" and destroys it on "clr ".
+#pragma once
+
+#include <windows.h>
+
+#include "BFIntList.h"
+#include "BFVisualAPISession.h"
+#include "BFVisualHost.h"
+#include "UtilStr.h"
+#include "iTunesVisualAPI.h"
+
+// The settings record the player stores for the plug-in ("sprf"/"gprf"), little-endian.
+struct iPluginPrefs {
+    unsigned long mSize;        // kiPluginPrefsSize when the record holds settings, else 0
+    long          mWidth;       // preferred full-screen width
+    long          mHeight;      // preferred full-screen height
+    short         mBitDepth;    // preferred full-screen bit depth
+    short         mReserved;    // the engine's fourth BFFullscreenRes value, carried unchanged
+    long          mZero;        // written as 0
+    unsigned char mUnused[12];
+};
+static_assert(sizeof(iPluginPrefs) == 32, "settings record");
+static_assert(offsetof(iPluginPrefs, mWidth) == 4 && offsetof(iPluginPrefs, mHeight) == 8 &&
+              offsetof(iPluginPrefs, mBitDepth) == 12 && offsetof(iPluginPrefs, mReserved) == 14 &&
+              offsetof(iPluginPrefs, mZero) == 16 && offsetof(iPluginPrefs, mUnused) == 20,
+              "settings record layout");
+
+constexpr unsigned long kiPluginPrefsSize = 32;
+constexpr long kiPluginMinPrefsDim = 100;     // stored sizes below this are implausible
+
+class iPlugin : public BFVisualHost {
+public:
+    iPlugin();
+    ~iPlugin() override;
+
+    // Empties the six track strings (so the next instance hears the track), then releases.
+    void ReleaseInstance() override;
+    // Engine's "FSHt": asks the player to switch; kBFErrFailed when it refuses.
+    long SetFullscreen(bool inFullscreen) override;
+    // Engine's "GArt"/"RArt": the player's cover-art handle is lent until "RArt".
+    long GetCoverArt(BFImageRef* outImage) override;
+    long ReleaseCoverArt(BFImageRef* ioImage) override;
+
+    // "vrnd" (with data) and "null" (without): draws when the engine's delay has passed,
+    // else keeps a copy of the data while playing. Allocates nothing.
+    void RenderMyFrame(const RenderVisualData* inData);
+    // "vply" (inForce), "ctrk", and after a new instance (both null: the remembered ones).
+    void ChangeTrack(const ITTrackInfo* inTrack, const ITStreamInfo* inStream, bool inForce);
+    // "vstp": the remembered track and stream information is forgotten.
+    void ForgetTrackInfo();
+
+    // "show"/"swin": hands the port to the engine, creating the instance on the first one.
+    long ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscreen);
+    // Tells the player which full-screen mode to use ("sfop"); kBFErrUnknown on refusal.
+    long SetFullscreenRes(int inWidth, int inHeight, int inBitDepth);
+    // The idle message's display tracking: at most every 400 ms, or at once after the
+    // clock went back; a new display gets its modes and the stored resolution again.
+    void CheckDisplay();
+
+    static LRESULT CALLBACK iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam);
+
+protected:
+    long DoCallback(long inCode, long inArg1, long inArg2) override;
+    // Engine's "GetS" during a frame: the player's bytes become the engine's floats.
+    long GetSoundData(BF_GetSoundData_Params* ioParams) override;
+
+    // Looks at the port window when it is alive, else the player's main window.
+    HWND DisplayWindow() const;
+    // Detects the display's 32-bit modes when the display differs from the last one.
+    // Returns whether it did.
+    bool UpdateDisplay(HWND inWind);
+
+public:
+    void*              mAppCookie;
+    ITAppProcPtr       mAppProc;
+    long               mLastRenderTime;
+    const unsigned char* mWaveform0;
+    const unsigned char* mWaveform1;
+    const unsigned char* mSpectrum0;
+    const unsigned char* mSpectrum1;
+    RenderVisualData   mRenderData;
+    iPluginPrefs       mPrefs;
+    UtilStr            mCurTitle;
+    UtilStr            mCurArtist;
+    UtilStr            mCurAlbum;
+    UtilStr            mNewTitle;
+    UtilStr            mNewArtist;
+    UtilStr            mNewAlbum;
+    ITTrackInfo        mLastTrackInfo;
+    bool               mHasLastTrackInfo;
+    ITStreamInfo       mLastStreamInfo;
+    bool               mHasLastStreamInfo;
+    long               mLastTrackNotify;
+    BFVisualAPISession mEngineSession;
+    BFIntList          mDisplayModes;
+    long               mDisplayID;
+    long               mLastDisplayCheck;
+
+    // The iPlugin the window procedure serves, and the procedure it replaced.
+    static iPlugin* sPlugin;
+    static WNDPROC  sPrevWndProc;
+};
+
+// The 97-character description of this host given to the engine's CreateInstanceFcn.
+extern const char kiPluginHostDesc[];

@@ -1,0 +1,203 @@
+// iPlugin: the player's port window, its window procedure, full screen and the
+// full-screen mode the player is told to use.
+#include "iPlugin.h"
+
+#include "BFDisplayUtils.h"
+#include "BFError.h"
+#include "BFTime.h"
+#include "iTunesPlayerOps.h"
+
+const char kiPluginHostDesc[] =
+    "TARG=\"ITUNES\" Name=\"iTunes\"            Real=1 FS=2 Kybd=1 Mous=0 HAud=1"
+    "                          ";
+static_assert(sizeof(kiPluginHostDesc) == 97 + 1, "host description is 97 characters");
+
+namespace {
+
+const char kPlayerWindowClass[] = "iTunes";
+const UINT_PTR kPortTimerID = 55;
+const UINT kPortTimerMS = 700;
+const long kDisplayCheckMS = 400;
+const short kMaxBitDepth = 32;
+
+WNDPROC CurrentProc(HWND inWind)
+{
+    return (WNDPROC)GetWindowLongA(inWind, GWL_WNDPROC);
+}
+
+void SetProc(HWND inWind, WNDPROC inProc)
+{
+    SetWindowLongA(inWind, GWL_WNDPROC, (LONG)inProc);
+}
+
+}  // namespace
+
+long iPlugin::ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscreen)
+{
+    HWND port = (HWND)inPort;
+
+    mWaveform0 = mWaveform1 = mSpectrum0 = mSpectrum1 = nullptr;
+
+    if (!mInstance) {
+        CreateInstance(kiPluginHostDesc);
+        ChangeTrack(nullptr, nullptr, false);
+    }
+
+    mWindowOutput = port != nullptr;
+
+    BFRect rect = {0, 0, 0, 0};
+    if (inRect) {
+        rect.left = inRect->left;
+        rect.top = inRect->top;
+        rect.right = inRect->right;
+        rect.bottom = inRect->bottom;
+    }
+    unsigned long flags = inFullscreen ? kBFOutput_Fullscreen : 0;
+
+    // A new port: the old window gets its procedure back unless someone replaced ours.
+    if (port != mOutputWind) {
+        HWND old = mOutputWind;
+        if (old && IsWindow(old) && sPrevWndProc && CurrentProc(old) == iPluginWndProc) {
+            SetProc(old, sPrevWndProc);
+            sPrevWndProc = nullptr;
+        }
+    }
+
+    if (!mInstance)
+        return 0;
+
+    if (!port) {
+        StopOutput();
+        return 0;
+    }
+
+    mOutputWind = port;
+    if (inFullscreen) {
+        // The full-screen window is the player's own; it is never subclassed.
+        if (IsWindow(port) && sPrevWndProc && CurrentProc(port) == iPluginWndProc)
+            SetProc(port, sPrevWndProc);
+        sPrevWndProc = nullptr;
+    } else if (IsWindow(port)) {
+        WNDPROC current = CurrentProc(port);
+        if (current != iPluginWndProc) {
+            sPrevWndProc = current;
+            SetProc(port, iPluginWndProc);
+        }
+    } else {
+        sPrevWndProc = nullptr;
+    }
+
+    if (mAPI && mAPI->SetPortFcn)
+        mAPI->SetPortFcn(mInstance, port, inRect ? &rect : nullptr, flags | kBFOutput_Window);
+    SetTimer(port, kPortTimerID, kPortTimerMS, nullptr);
+    RenderFrame();
+    mLastRenderTime = (long)(BFGetTimeMS() - 1000);
+    return 0;
+}
+
+LRESULT CALLBACK iPlugin::iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
+{
+    WNDPROC prev = sPrevWndProc;
+    int handled = 0;
+    long result = 0;
+
+    switch (inMsg) {
+        case WM_DESTROY:
+            if (prev)
+                SetProc(inWind, prev);
+            break;
+        case WM_LBUTTONUP:
+            // The player wants a release of the left button to act as a click.
+            if (sPlugin)
+                result = sPlugin->OnWindowMessage(WM_LBUTTONDOWN, (unsigned int)inWParam, (long)inLParam, handled);
+            break;
+        case WM_RBUTTONUP:
+            if (sPlugin)
+                result = sPlugin->OnWindowMessage(WM_RBUTTONUP, (unsigned int)inWParam, (long)inLParam, handled);
+            break;
+        default:
+            break;
+    }
+
+    if (handled)
+        return result;
+    if (!prev)
+        return DefWindowProcA(inWind, inMsg, inWParam, inLParam);
+    return CallWindowProcA(prev, inWind, inMsg, inWParam, inLParam);
+}
+
+long iPlugin::SetFullscreen(bool inFullscreen)
+{
+    HWND player = FindWindowA(kPlayerWindowClass, nullptr);
+    if (player)
+        SetForegroundWindow(player);
+    long status = PlayerSetFullScreen(mAppCookie, mAppProc, inFullscreen);
+    return status != 0 ? (long)kBFErrFailed : 0;
+}
+
+HWND iPlugin::DisplayWindow() const
+{
+    if (mOutputWind && IsWindow(mOutputWind))
+        return mOutputWind;
+    return FindWindowA(kPlayerWindowClass, nullptr);
+}
+
+bool iPlugin::UpdateDisplay(HWND inWind)
+{
+    long display = BFDisplayUtils::GetDisplayID_Wind(inWind);
+    if (display == mDisplayID)
+        return false;
+    mDisplayID = display;
+    mDisplayModes.RemoveAll();
+    BFDisplayUtils::DetectDisplayModes(display, 32, &mDisplayModes);
+    return true;
+}
+
+long iPlugin::SetFullscreenRes(int inWidth, int inHeight, int inBitDepth)
+{
+    mLastDisplayCheck = (long)BFGetTimeMS();
+    UpdateDisplay(DisplayWindow());
+
+    BFPoint res = {0, 0};
+    for (int i = 1; i <= mDisplayModes.Count(); i++) {
+        unsigned long mode = (unsigned long)mDisplayModes.Fetch(i);
+        if ((long)(mode >> 16) == inWidth && (long)(mode & 0xFFFF) == inHeight) {
+            res.h = inWidth;
+            res.v = inHeight;
+            break;
+        }
+    }
+    if (res.h <= 0 || res.v <= 0) {
+        res.h = res.v = 0;
+        BFDisplayUtils::GetDisplayResolution(mDisplayID, &res);
+    }
+
+    long status = PlayerSetFullScreenOptions(mAppCookie, mAppProc, (short)inBitDepth, kMaxBitDepth,
+                                             (short)inBitDepth, (short)res.h, (short)res.v);
+    return status != 0 ? (long)kBFErrUnknown : 0;
+}
+
+void iPlugin::CheckDisplay()
+{
+    long now = (long)BFGetTimeMS();
+    long since = (long)((unsigned long)now - (unsigned long)mLastDisplayCheck);
+    if (!(since > kDisplayCheckMS || now < mLastDisplayCheck))
+        return;
+    mLastDisplayCheck = now;
+    if (UpdateDisplay(DisplayWindow()))
+        SetFullscreenRes(mPrefs.mWidth, mPrefs.mHeight, mPrefs.mBitDepth);
+}
+
+long iPlugin::DoCallback(long inCode, long inArg1, long inArg2)
+{
+    long result = BFVisualHost::DoCallback(inCode, inArg1, inArg2);
+    if (inCode == kBFReq_FullscreenPrefs && result == 0) {
+        mPrefs.mSize = kiPluginPrefsSize;
+        mPrefs.mWidth = mFullscreenRes.width;
+        mPrefs.mHeight = mFullscreenRes.height;
+        mPrefs.mBitDepth = mFullscreenRes.bitDepth;
+        mPrefs.mReserved = mFullscreenRes.reserved;
+        mPrefs.mZero = 0;
+    }
+    return result;
+}

@@ -1,0 +1,30 @@
+// Puts a built engine library where the plug-in searches for "Polar Lights": the
+// folder Brightfold\Polar Lights under the program files folder of this Wine prefix,
+// with Resources\info.txt naming the library. Remove() takes everything away again.
+#pragma once
+
+#include <string>
+
+class EngineInstall {
+public:
+    ~EngineInstall() { Remove(); }
+
+    // inBuiltDll: the engine DLL as built (a Unix path is reached through drive Z:).
+    bool Install(const char* inBuiltDll);
+    // Deletes what Install made (the library must no longer be loaded).
+    void Remove();
+    // Makes sure no "Polar Lights" engine exists in either engines folder.
+    static void RemoveAny();
+
+    // Where the library was installed (for binding the same module).
+    const std::wstring& InstalledDll() const { return mDll; }
+
+private:
+    std::wstring mBrightfold;   // set when Install made the Brightfold folder itself
+    std::wstring mDir;
+    std::wstring mDll;
+};
+
+// A Unix build path as a Windows path through drive Z:.
+std::wstring FakeNativePath(const char* inPath);
+std::string FakeNativePathA(const char* inPath);

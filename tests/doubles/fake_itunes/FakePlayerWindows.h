@@ -1,0 +1,37 @@
+// The player's windows: a main window of the class "iTunes" (which the plug-in looks
+// for) and a port window inside it whose own procedure logs every message it gets, so
+// a test sees what the plug-in passed on and what it kept.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+struct FakeWindowMessage {
+    UINT   msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class FakePlayerWindows {
+public:
+    FakePlayerWindows();
+    ~FakePlayerWindows();
+
+    bool Create(int inWidth = 640, int inHeight = 480);
+    void Destroy();
+
+    HWND Main() const { return mMain; }
+    HWND Port() const { return mPort; }
+    static WNDPROC PortProc();   // the port window's own procedure
+
+    // Messages the port window's own procedure received, oldest first.
+    static std::vector<FakeWindowMessage> sPortMessages;
+
+private:
+    HWND mMain = nullptr;
+    HWND mPort = nullptr;
+};
+
+// Removes and dispatches what is queued for this thread.
+void FakePumpMessages();

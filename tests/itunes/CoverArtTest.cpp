@@ -1,0 +1,158 @@
+// "GArt"/"RArt": cover art asked of the player ("covr") and given back.
+#include "PluginFixture.h"
+#include "FakeQTML.h"
+
+namespace {
+
+// Where an installed media library records its folder (value QTSysDir).
+const wchar_t kQTKey[] = L"SOFTWARE\\Apple Computer, Inc.\\QuickTime";
+
+class CoverArtTest : public PluginTest {
+protected:
+    // The engine asks for cover art, then gives the record back, on the next command.
+    void AskAndGiveBack()
+    {
+        ScriptCallback(kREC_Command, kBFReq_GetCoverArt, kREC_ArgImageRef, 0, false);
+        ScriptCallback(kREC_Command, kBFReq_ReleaseCoverArt, kREC_ArgImageRef, 0, false);
+        VisualPluginMessageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
+    }
+    REC_Call Answer(long inCode) const
+    {
+        std::vector<REC_Call> calls = EngineCalls(kREC_Callback, inCode);
+        return calls.empty() ? REC_Call() : calls.back();
+    }
+};
+
+TEST_F(CoverArtTest, NoCoverArtFromThePlayerIsFileNotFound)
+{
+    struct Case {
+        const char* what;
+        long playerStatus;
+    } cases[] = {
+        {"no handle", 0},
+        {"player error", -1},
+    };
+    StartShowing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPlayer.ClearCalls();
+        mPlayer.mCoverArt = nullptr;
+        mPlayer.mCoverArtStatus = c.playerStatus;
+        AskAndGiveBack();
+        std::vector<FakePlayerCall> covr = mPlayer.Calls(kPlayerGetCurrentTrackCoverArtMessage);
+        ASSERT_EQ(1u, covr.size());
+        EXPECT_EQ(nullptr, covr[0].info.u.getCurrentTrackCoverArtMessage.coverArt);
+        EXPECT_EQ(-55027, Answer(kBFReq_GetCoverArt).result);
+        EXPECT_EQ(nullptr, Answer(kBFReq_GetCoverArt).after.image.data);
+        // Nothing was lent, so nothing can be given back.
+        EXPECT_EQ(-55011, Answer(kBFReq_ReleaseCoverArt).result);
+    }
+}
+
+TEST_F(CoverArtTest, AHandleThatCannotBeReadWithoutTheMediaLibraryIsLeftAlone)
+{
+    // No media library is registered, so the handle cannot be locked.
+    const HKEY roots[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+    for (HKEY root : roots) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(root, kQTKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"QTSysDir");
+            RegCloseKey(key);
+        }
+    }
+    char block[] = "PNG bytes";
+    char* blockPtr = block;
+    mPlayer.mCoverArt = &blockPtr;
+    mPlayer.mCoverArtFormat = ITFourCC("PNGf");
+    StartShowing();
+    ScriptCallback(kREC_Command, kBFReq_GetCoverArt, kREC_ArgImageRef, 0, false);
+    VisualPluginMessageInfo info;
+    std::memset(&info, 0, sizeof(info));
+    ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
+    REC_Call got = Answer(kBFReq_GetCoverArt);
+    EXPECT_EQ(-55027, got.result);
+    EXPECT_EQ(nullptr, got.after.image.data);
+    EXPECT_EQ(0, got.after.image.size);
+    EXPECT_EQ(block, blockPtr);
+    EXPECT_STREQ("PNG bytes", block);
+}
+
+}  // namespace
+
+namespace {
+
+// The fake media library registered for this test (HKCU QTSysDir names its folder).
+class CoverArtWithMediaLibraryTest : public CoverArtTest {
+protected:
+    void SetUp() override
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kQTKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                                 &key, nullptr));
+        std::wstring dir = FakeQTML::FolderOf(FAKE_QTML_DLL);
+        LONG err = RegSetValueExW(key, L"QTSysDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                                  (DWORD)((dir.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+        ASSERT_EQ(ERROR_SUCCESS, err);
+        ASSERT_TRUE(mQT.Bind(FAKE_QTML_DLL));
+        mQT.Reset();
+        CoverArtTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CoverArtTest::TearDown();
+        mQT.Unbind();
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kQTKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"QTSysDir");
+            RegCloseKey(key);
+        }
+    }
+    FakeQTML mQT;
+};
+
+TEST_F(CoverArtWithMediaLibraryTest, CoverArtIsLentLockedAndDisposedWhenGivenBack)
+{
+    const char bytes[] = "\x89PNG fake picture";
+    Handle handle = mQT.NewHandle(bytes, 17);
+    ASSERT_NE(nullptr, handle);
+    mPlayer.mCoverArt = handle;
+    mPlayer.mCoverArtFormat = ITFourCC("PNGf");
+    StartShowing();
+
+    ScriptCallback(kREC_Command, kBFReq_GetCoverArt, kREC_ArgImageRef, 0, false);
+    VisualPluginMessageInfo info;
+    std::memset(&info, 0, sizeof(info));
+    ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
+    REC_Call got = Answer(kBFReq_GetCoverArt);
+    ASSERT_EQ(0, got.result);
+    EXPECT_EQ(kBFImage_FileBytes, got.after.image.kind);
+    EXPECT_EQ(handle, got.after.image.hostRef);
+    EXPECT_EQ(*handle, got.after.image.data);
+    EXPECT_EQ(17, got.after.image.size);
+    long locks = 0;
+    bool disposed = true;
+    ASSERT_TRUE(mQT.HandleState(handle, &locks, &disposed));
+    EXPECT_EQ(1, locks);
+    EXPECT_FALSE(disposed);
+
+    // Given back: unlocked, disposed, the record zeroed; a second time there is nothing.
+    ScriptCallback(kREC_Command, kBFReq_ReleaseCoverArt, kREC_ArgImageRef, 0, false);
+    ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
+    REC_Call back = Answer(kBFReq_ReleaseCoverArt);
+    EXPECT_EQ(0, back.result);
+    const unsigned char* rec = reinterpret_cast<const unsigned char*>(&back.after.image);
+    for (size_t i = 0; i < sizeof(BFImageRef); i++)
+        EXPECT_EQ(0, rec[i]) << "byte " << i;
+    ASSERT_TRUE(mQT.HandleState(handle, &locks, &disposed));
+    EXPECT_EQ(0, locks);
+    EXPECT_TRUE(disposed);
+
+    ScriptCallback(kREC_Command, kBFReq_ReleaseCoverArt, kREC_ArgImageRef, 0, false);
+    ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
+    EXPECT_EQ(-55011, Answer(kBFReq_ReleaseCoverArt).result);
+}
+
+}  // namespace

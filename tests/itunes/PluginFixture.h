@@ -1,0 +1,93 @@
+// The set-up every plug-in test shares: the recording engine installed as "Polar Lights",
+// the fake player with its windows, the plug-in DLL loaded and registered, and the
+// plug-in's clocks under the test's control.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EngineInstall.h"
+#include "FakeClock.h"
+#include "FakeITunes.h"
+#include "FakePlayerWindows.h"
+#include "RecordingEngine.h"
+
+class PluginTest : public ::testing::Test {
+protected:
+    // Tests that need no engine installed override this.
+    virtual bool WantEngine() const { return true; }
+
+    void SetUp() override
+    {
+        EngineInstall::RemoveAny();
+        if (WantEngine()) {
+            ASSERT_TRUE(mInstall.Install(RECORDING_ENGINE_DLL));
+            std::string dll(mInstall.InstalledDll().begin(), mInstall.InstalledDll().end());
+            ASSERT_TRUE(mEngine.Bind(dll.c_str()));
+            mEngine.Reset();
+        }
+        ASSERT_TRUE(mWindows.Create());
+        ASSERT_TRUE(mPlayer.Load(FakeNativePathA(POLAR_ITUNES_DLL).c_str()));
+        ASSERT_TRUE(FakeClock::Install(mPlayer.Module()));
+        ASSERT_EQ(0, mPlayer.Main(kPluginInitMessage));
+        ASSERT_NE(nullptr, mPlayer.Handler());
+    }
+
+    void TearDown() override
+    {
+        if (mPlayer.mRefCon)
+            mPlayer.Cleanup();
+        FakeClock::Uninstall();
+        mPlayer.Unload();
+        mWindows.Destroy();
+        mEngine.Unbind();
+        mInstall.Remove();
+    }
+
+    // "init" then "show" with the port window; the engine has an instance afterwards.
+    void StartShowing(Rect inRect = Rect{0, 0, 480, 640})
+    {
+        ASSERT_EQ(0, mPlayer.VisualInit());
+        ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), inRect, false));
+        ASSERT_EQ(1, mEngine.LiveInstances());
+    }
+
+    // Every call of one engine entry point (for commands: of one message).
+    std::vector<REC_Call> EngineCalls(long inEntry, long inMessage = 0) const
+    {
+        std::vector<REC_Call> out;
+        for (const REC_Call& call : mEngine.Calls(inEntry))
+            if (inMessage == 0 || call.message == inMessage)
+                out.push_back(call);
+        return out;
+    }
+
+    std::vector<REC_Call> TrackCalls() const { return EngineCalls(kREC_Command, kBFMsg_Track); }
+
+    // A call-back the engine makes during every call of one of its entry points.
+    void ScriptCallback(long inDuring, long inCode, long inArgKind, long inArg1 = 0, bool inRepeat = true)
+    {
+        REC_Script script;
+        std::memset(&script, 0, sizeof(script));
+        script.duringEntry = inDuring;
+        script.code = inCode;
+        script.argKind = inArgKind;
+        script.arg1 = inArg1;
+        script.repeat = inRepeat ? 1 : 0;
+        mEngine.AddScript(&script);
+    }
+
+    EngineInstall mInstall;
+    RecordingEngine mEngine;
+    FakePlayerWindows mWindows;
+    FakeITunes mPlayer;
+};
+
+// A UTF-16 text field of the engine's track record as a string.
+inline std::wstring TrackText(const wchar_t* inField)
+{
+    return std::wstring(inField);
+}

@@ -1,0 +1,210 @@
+// "show"/"swin": the instance, the port handed to the engine, the window procedure.
+#include "PluginFixture.h"
+
+namespace {
+
+const char kHostDesc[] =
+    "TARG=\"ITUNES\" Name=\"iTunes\"            Real=1 FS=2 Kybd=1 Mous=0 HAud=1                          ";
+
+WNDPROC ProcOf(HWND inWind)
+{
+    return reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
+}
+
+TEST_F(PluginTest, FirstShowCreatesTheInstanceAndHandsOverTheWindow)
+{
+    static_assert(sizeof(kHostDesc) == 98, "the host text is 97 characters");
+    ASSERT_EQ(0, mPlayer.VisualInit());
+    Rect rect = {5, 10, 305, 410};   // top, left, bottom, right
+    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), rect, false));
+
+    std::vector<REC_Call> created = EngineCalls(kREC_CreateInstance);
+    ASSERT_EQ(1u, created.size());
+    EXPECT_STREQ(kHostDesc, created[0].hostDesc);
+    EXPECT_EQ(mPlayer.mRefCon, created[0].hostRef);
+
+    std::vector<REC_Call> ports = EngineCalls(kREC_SetPort);
+    ASSERT_EQ(1u, ports.size());
+    EXPECT_TRUE(ports[0].knownInstance);
+    EXPECT_EQ(mWindows.Port(), ports[0].port);
+    ASSERT_TRUE(ports[0].hasRect);
+    EXPECT_EQ(10, ports[0].rect.left);
+    EXPECT_EQ(5, ports[0].rect.top);
+    EXPECT_EQ(410, ports[0].rect.right);
+    EXPECT_EQ(305, ports[0].rect.bottom);
+    EXPECT_EQ(0x4u, ports[0].flags);
+
+    // One frame at once, drawn for a window (render flags 1).
+    std::vector<REC_Call> renders = EngineCalls(kREC_Render);
+    ASSERT_EQ(1u, renders.size());
+    EXPECT_EQ(1u, renders[0].flags);
+
+    // The windowed port now runs the plug-in's procedure.
+    EXPECT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+
+    // Timer 55 on the port: it exists (KillTimer succeeds once) ...
+    EXPECT_TRUE(KillTimer(mWindows.Port(), 55));
+    EXPECT_FALSE(KillTimer(mWindows.Port(), 55));
+}
+
+TEST_F(PluginTest, PortTimerTicksAboutEvery700ms)
+{
+    StartShowing();
+    FakePlayerWindows::sPortMessages.clear();
+    DWORD start = GetTickCount();
+    int ticks = 0;
+    while (GetTickCount() - start < 1600) {
+        FakePumpMessages();
+        Sleep(10);
+    }
+    for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
+        if (m.msg == WM_TIMER && m.wParam == 55)
+            ticks++;
+    // 1600 ms hold two periods of 700 ms; a 1000 ms or 300 ms timer would give 1 or 5.
+    EXPECT_EQ(2, ticks);
+}
+
+TEST_F(PluginTest, ShowReportsTheCurrentTrackToTheNewInstance)
+{
+    ASSERT_EQ(0, mPlayer.VisualInit());
+    ITTrackInfo track = FakeTrack(L"Aurora", L"The Lights", L"North");
+    ASSERT_EQ(0, mPlayer.Play(&track, nullptr));
+    EXPECT_TRUE(TrackCalls().empty());   // no instance yet
+    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 100, 200}, false));
+    std::vector<REC_Call> tracks = TrackCalls();
+    ASSERT_EQ(1u, tracks.size());
+    EXPECT_EQ(L"Aurora", TrackText(tracks[0].track.title));
+}
+
+TEST_F(PluginTest, SetWindowWithTheSameWindowKeepsTheFirstSavedProcedure)
+{
+    StartShowing();
+    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{20, 30, 220, 330}, false, kVisualPluginSetWindowMessage));
+    std::vector<REC_Call> ports = EngineCalls(kREC_SetPort);
+    ASSERT_EQ(2u, ports.size());
+    EXPECT_EQ(30, ports[1].rect.left);
+    EXPECT_EQ(20, ports[1].rect.top);
+    EXPECT_EQ(330, ports[1].rect.right);
+    EXPECT_EQ(220, ports[1].rect.bottom);
+    EXPECT_EQ(1u, EngineCalls(kREC_CreateInstance).size());
+
+    // Leaving the port gives the window back the player's own procedure, not the
+    // plug-in's (which a second subclassing would have saved).
+    ASSERT_EQ(0, mPlayer.ShowWindow(nullptr, Rect{0, 0, 0, 0}, false, kVisualPluginSetWindowMessage));
+    EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+}
+
+TEST_F(PluginTest, FullScreenPortGetsFlag0x400AndKeepsItsProcedure)
+{
+    ASSERT_EQ(0, mPlayer.VisualInit());
+    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 1024, 1280}, true));
+    std::vector<REC_Call> ports = EngineCalls(kREC_SetPort);
+    ASSERT_EQ(1u, ports.size());
+    EXPECT_EQ(0x404u, ports[0].flags);
+    EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+}
+
+TEST_F(PluginTest, FromWindowedToFullScreenTheWindowGetsItsProcedureBack)
+{
+    StartShowing();
+    ASSERT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 1024, 1280}, true, kVisualPluginSetWindowMessage));
+    EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+    EXPECT_EQ(0x404u, EngineCalls(kREC_SetPort).back().flags);
+}
+
+TEST_F(PluginTest, NullPortStopsOutputAndKeepsTheInstance)
+{
+    StartShowing();
+    ASSERT_EQ(0, mPlayer.ShowWindow(nullptr, Rect{0, 0, 0, 0}, false, kVisualPluginSetWindowMessage));
+    EXPECT_EQ(1u, EngineCalls(kREC_StopOutput).size());
+    EXPECT_TRUE(EngineCalls(kREC_ReleaseInstance).empty());
+    EXPECT_EQ(1, mEngine.LiveInstances());
+    EXPECT_EQ(1u, EngineCalls(kREC_SetPort).size());   // the null port is not handed over
+}
+
+TEST_F(PluginTest, HideStopsOutput)
+{
+    StartShowing();
+    VisualPluginMessageInfo info;
+    std::memset(&info, 0, sizeof(info));
+    ASSERT_EQ(0, mPlayer.Send(kVisualPluginHideWindowMessage, &info));
+    EXPECT_EQ(1u, EngineCalls(kREC_StopOutput).size());
+    EXPECT_EQ(1, mEngine.LiveInstances());
+}
+
+TEST_F(PluginTest, CreateRefusedByTheEngineHandsOverNothingAndTheNextShowTriesAgain)
+{
+    ASSERT_EQ(0, mPlayer.VisualInit());
+    mEngine.SetCreateFails(true);
+    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 100, 100}, false));
+    EXPECT_TRUE(EngineCalls(kREC_SetPort).empty());
+    EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+    mEngine.SetCreateFails(false);
+    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 100, 100}, false, kVisualPluginSetWindowMessage));
+    EXPECT_EQ(2u, EngineCalls(kREC_CreateInstance).size());
+    EXPECT_EQ(1u, EngineCalls(kREC_SetPort).size());
+}
+
+// Button releases in the windowed port reach the host; everything else goes to the
+// player's own procedure untouched.
+TEST_F(PluginTest, ButtonReleasesInThePortReachTheEngine)
+{
+    struct Case {
+        const char* what;
+        UINT msg;
+        long engineAnswer;   // CommandFcn's result: nonzero = consumed
+        bool wantMouse;
+        long wantFlags;
+        bool playerSeesIt;
+    } cases[] = {
+        {"left release, consumed", WM_LBUTTONUP, 1, true, 0x10, false},
+        {"left release, not consumed", WM_LBUTTONUP, 0, true, 0x10, true},
+        {"right release, consumed", WM_RBUTTONUP, 1, true, 0x20, false},
+        {"right release, not consumed", WM_RBUTTONUP, 0, true, 0x20, true},
+        {"left press", WM_LBUTTONDOWN, 1, false, 0, true},
+        {"right press", WM_RBUTTONDOWN, 1, false, 0, true},
+    };
+    StartShowing();
+    const LPARAM pos = MAKELPARAM(37, 21);   // x 37, y 21
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mEngine.SetCommandResult(c.engineAnswer);
+        size_t before = EngineCalls(kREC_Command, kBFMsg_Mouse).size();
+        FakePlayerWindows::sPortMessages.clear();
+        SendMessageA(mWindows.Port(), c.msg, 0, pos);
+
+        std::vector<REC_Call> mice = EngineCalls(kREC_Command, kBFMsg_Mouse);
+        if (c.wantMouse) {
+            ASSERT_EQ(before + 1, mice.size());
+            EXPECT_EQ((long)pos, mice.back().arg1);
+            EXPECT_EQ(c.wantFlags, mice.back().arg2);
+        } else {
+            EXPECT_EQ(before, mice.size());
+        }
+        bool seen = false;
+        for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
+            seen = seen || (m.msg == c.msg && m.lParam == pos);
+        EXPECT_EQ(c.playerSeesIt, seen);
+    }
+}
+
+TEST_F(PluginTest, DestroyedPortGetsItsProcedureBackBeforeItGoes)
+{
+    StartShowing();
+    HWND port = mWindows.Port();
+    FakePlayerWindows::sPortMessages.clear();
+    DestroyWindow(port);
+    // The player's procedure still saw the destruction.
+    bool sawDestroy = false;
+    for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
+        sawDestroy = sawDestroy || m.msg == WM_DESTROY;
+    EXPECT_TRUE(sawDestroy);
+    // A new port after that is handed over and subclassed normally.
+    ASSERT_TRUE(mWindows.Create());
+    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 50, 50}, false, kVisualPluginSetWindowMessage));
+    EXPECT_EQ(mWindows.Port(), EngineCalls(kREC_SetPort).back().port);
+    EXPECT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// "vply", "ctrk", "vstp" and the play-state messages: what the engine is told.
+#include "PluginFixture.h"
+
+namespace {
+
+struct TrackWant {
+    std::wstring title, artist, album;
+};
+
+void ExpectTrack(const REC_Call& inCall, const TrackWant& inWant)
+{
+    EXPECT_EQ(3100, inCall.track.size);
+    EXPECT_EQ(224, inCall.track.version);
+    EXPECT_EQ(inWant.title, TrackText(inCall.track.title));
+    EXPECT_EQ(inWant.artist, TrackText(inCall.track.artist));
+    EXPECT_EQ(inWant.album, TrackText(inCall.track.album));
+    EXPECT_EQ(0, inCall.arg2);
+}
+
+TEST_F(PluginTest, TrackAndStreamInformationBecomeTitleArtistAndAlbum)
+{
+    ITTrackInfo song = FakeTrack(L"Aurora", L"The Lights", L"North");
+    ITTrackInfo unnamed = FakeTrack(L"", L"Someone", L"Something", L"aurora.mp3");
+    ITTrackInfo radioTrack = FakeTrack(L"Now Playing", L"ignored", L"ignored");
+    ITTrackInfo emptyTrack = FakeTrack(L"", L"", L"");
+    ITStreamInfo radio = FakeStream(L"Radio Nord", L"http://radio.example/nord", L"Welcome");
+    ITStreamInfo messageOnly = FakeStream(L"Radio Nord", L"", L"Welcome");
+    ITStreamInfo blank = FakeStream(L"", L"", L"Welcome");
+    ITTrackInfo accented = FakeTrack(L"Caf\u00e9", L"\u00c5se", L"\u20ac");
+    struct Case {
+        const char* what;
+        const ITTrackInfo* track;
+        const ITStreamInfo* stream;
+        TrackWant want;
+    } cases[] = {
+        {"track form", &song, nullptr, {L"Aurora", L"The Lights", L"North"}},
+        {"empty name gives the file name", &unnamed, nullptr, {L"aurora.mp3", L"Someone", L"Something"}},
+        {"stream with an unnamed track: URL as album", &emptyTrack, &radio,
+         {L"Radio Nord", L"", L"http://radio.example/nord"}},
+        {"stream with a named track: its name as album", &radioTrack, &radio,
+         {L"Radio Nord", L"", L"Now Playing"}},
+        {"stream without URL: message as album", nullptr, &messageOnly, {L"Radio Nord", L"", L"Welcome"}},
+        {"stream without title and URL: track form", &song, &blank, {L"Aurora", L"The Lights", L"North"}},
+        {"text beyond ASCII", &accented, nullptr, {L"Caf\u00e9", L"\u00c5se", L"\u20ac"}},
+    };
+    StartShowing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Something else first, so that every case is a change.
+        ITTrackInfo other = FakeTrack(L"other", L"", L"");
+        ASSERT_EQ(0, mPlayer.Play(&other, nullptr));
+        size_t before = TrackCalls().size();
+        ASSERT_EQ(0, mPlayer.Play(c.track, c.stream));
+        std::vector<REC_Call> tracks = TrackCalls();
+        ASSERT_EQ(before + 1, tracks.size());
+        ExpectTrack(tracks.back(), c.want);
+    }
+}
+
+TEST_F(PluginTest, ChangesWithinTwoSecondsAreNotReportedUnlessForced)
+{
+    StartShowing();
+    ITTrackInfo first = FakeTrack(L"First", L"A", L"B");
+    ITTrackInfo second = FakeTrack(L"Second", L"A", L"B");
+    ITTrackInfo third = FakeTrack(L"Third", L"A", L"B");
+    ASSERT_EQ(0, mPlayer.Play(&first, nullptr));
+    ASSERT_EQ(1u, TrackCalls().size());
+
+    FakeClock::Advance(1000);
+    ASSERT_EQ(0, mPlayer.ChangeTrack(&second, nullptr));   // 1 s later, not forced
+    EXPECT_EQ(1u, TrackCalls().size());
+    FakeClock::Advance(3000);
+    ASSERT_EQ(0, mPlayer.Play(&second, nullptr));          // same text: nothing changed
+    EXPECT_EQ(1u, TrackCalls().size());
+    ASSERT_EQ(0, mPlayer.ChangeTrack(&third, nullptr));    // a further change, 4 s on
+    ASSERT_EQ(2u, TrackCalls().size());
+    ExpectTrack(TrackCalls().back(), {L"Third", L"A", L"B"});
+
+    // "vply" is forced: reported even right after the last report.
+    FakeClock::Advance(10);
+    ASSERT_EQ(0, mPlayer.Play(&first, nullptr));
+    ASSERT_EQ(3u, TrackCalls().size());
+    ExpectTrack(TrackCalls().back(), {L"First", L"A", L"B"});
+}
+
+TEST_F(PluginTest, TheSameTextTwiceIsReportedOnceButACaseChangeIsReported)
+{
+    StartShowing();
+    ITTrackInfo lower = FakeTrack(L"aurora", L"lights", L"north");
+    ITTrackInfo upper = FakeTrack(L"Aurora", L"lights", L"north");
+    ASSERT_EQ(0, mPlayer.Play(&lower, nullptr));
+    FakeClock::Advance(5000);
+    ASSERT_EQ(0, mPlayer.ChangeTrack(&lower, nullptr));
+    EXPECT_EQ(1u, TrackCalls().size());
+    ASSERT_EQ(0, mPlayer.ChangeTrack(&upper, nullptr));
+    ASSERT_EQ(2u, TrackCalls().size());
+    EXPECT_EQ(L"Aurora", TrackText(TrackCalls().back().track.title));
+}
+
+TEST_F(PluginTest, AllTextsEmptyTellsTheEngineNothing)
+{
+    StartShowing();
+    ITTrackInfo empty = FakeTrack(L"", L"", L"");
+    ASSERT_EQ(0, mPlayer.Play(&empty, nullptr));
+    ASSERT_EQ(0, mPlayer.Play(nullptr, nullptr));
+    EXPECT_TRUE(TrackCalls().empty());
+}
+
+TEST_F(PluginTest, ChangeTrackUsesItsOwnRecords)
+{
+    StartShowing();
+    ITStreamInfo radio = FakeStream(L"Radio Nord", L"http://radio.example/nord");
+    FakeClock::Advance(5000);
+    ASSERT_EQ(0, mPlayer.ChangeTrack(nullptr, &radio));
+    ASSERT_EQ(1u, TrackCalls().size());
+    ExpectTrack(TrackCalls().back(), {L"Radio Nord", L"", L"http://radio.example/nord"});
+}
+
+TEST_F(PluginTest, AShorterPlayerRecordIsReadOnlyAsFarAsItGoes)
+{
+    StartShowing();
+    // A record that claims to end before the artist: the artist bytes behind it are not used.
+    ITTrackInfo shortRecord = FakeTrack(L"Aurora", L"Not mine", L"Nor this");
+    shortRecord.recordLength = offsetof(ITTrackInfo, artist);
+    ASSERT_EQ(0, mPlayer.Play(&shortRecord, nullptr));
+    ASSERT_EQ(1u, TrackCalls().size());
+    ExpectTrack(TrackCalls().back(), {L"Aurora", L"", L""});
+}
+
+TEST_F(PluginTest, PlayStateMessagesSetWhatTheEngineIsTold)
+{
+    // On every command ("Refr" from "vupd") the engine asks for the play state.
+    ScriptCallback(kREC_Command, kBFReq_GetPlayState, kREC_ArgPlayState);
+    StartShowing();
+    ITTrackInfo song = FakeTrack(L"Aurora", L"", L"");
+    struct Step {
+        unsigned long message;
+        long want;
+    } steps[] = {
+        {kVisualPluginUpdateMessage, 10},
+        {kVisualPluginPlayMessage, 11},
+        {kVisualPluginPauseMessage, 12},
+        {kVisualPluginUnpauseMessage, 11},
+        {kVisualPluginStopMessage, 10},
+    };
+    for (const Step& s : steps) {
+        VisualPluginMessageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        info.u.playMessage.trackInfoUnicode = &song;
+        ASSERT_EQ(0, mPlayer.Send(s.message, &info));
+        std::memset(&info, 0, sizeof(info));
+        ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
+        std::vector<REC_Call> asked = EngineCalls(kREC_Callback, kBFReq_GetPlayState);
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(0, asked.back().result);
+        EXPECT_EQ(s.want, asked.back().after.playState);
+    }
+}
+
+}  // namespace
