@@ -17,6 +17,12 @@ const long kTimerSlackMS = 5;
 // Toolbox mouse-downs closer than this many ticks are a double click.
 const unsigned long kDoubleClickTicks = 35;
 
+// The mouse messages a double click may leave behind: WM_MOUSEMOVE to WM_MBUTTONDBLCLK.
+// Not WM_MOUSELAST, whose value grows with the headers' Windows version (wheel and
+// extra-button messages must stay queued).
+const UINT kFirstClickMsg = 0x200;
+const UINT kLastClickMsg = 0x209;
+
 long KeyStateFlags()
 {
     long flags = 0;
@@ -368,7 +374,7 @@ long BFVisualHost::OnWindowMessage(unsigned int inMsg, unsigned int inWParam, lo
             }
             if (inMsg == WM_LBUTTONDBLCLK && mOutputWind != nullptr) {
                 MSG dropped;
-                PeekMessageA(&dropped, mOutputWind, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE);
+                PeekMessageA(&dropped, mOutputWind, kFirstClickMsg, kLastClickMsg, PM_REMOVE);
             }
             return result;
         }

@@ -10,6 +10,7 @@
 
 iPlugin* iPlugin::sPlugin = nullptr;
 WNDPROC iPlugin::sPrevWndProc = nullptr;
+HWND iPlugin::sSubclassedWind = nullptr;
 
 namespace {
 
@@ -72,11 +73,14 @@ iPlugin::iPlugin()
 
 iPlugin::~iPlugin()
 {
-    // The port window must not keep running our procedure once this library may go.
-    if (mOutputWind && sPrevWndProc && IsWindow(mOutputWind) &&
-        (WNDPROC)GetWindowLongA(mOutputWind, GWL_WNDPROC) == iPluginWndProc) {
-        SetWindowLongA(mOutputWind, GWL_WNDPROC, (LONG)sPrevWndProc);
+    // The port window must not keep running our procedure once this library may go,
+    // also when output was stopped ("hide") and mOutputWind no longer names it.
+    HWND wind = sSubclassedWind;
+    if (wind && sPrevWndProc && IsWindow(wind) &&
+        (WNDPROC)GetWindowLongA(wind, GWL_WNDPROC) == iPluginWndProc) {
+        SetWindowLongA(wind, GWL_WNDPROC, (LONG)sPrevWndProc);
         sPrevWndProc = nullptr;
+        sSubclassedWind = nullptr;
     }
     iPlugin::ReleaseInstance();
     SpecifyEngine(nullptr);

@@ -99,9 +99,11 @@ public:
     long               mDisplayID;
     long               mLastDisplayCheck;
 
-    // The iPlugin the window procedure serves, and the procedure it replaced.
+    // The iPlugin the window procedure serves, the procedure it replaced, and the window
+    // that procedure belongs to (still known after output stopped and mOutputWind went).
     static iPlugin* sPlugin;
     static WNDPROC  sPrevWndProc;
+    static HWND     sSubclassedWind;
 };
 
 // The 97-character description of this host given to the engine's CreateInstanceFcn.

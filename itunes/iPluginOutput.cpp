@@ -55,11 +55,15 @@ long iPlugin::ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscre
     unsigned long flags = inFullscreen ? kBFOutput_Fullscreen : 0;
 
     // A new port: the old window gets its procedure back unless someone replaced ours.
-    if (port != mOutputWind) {
-        HWND old = mOutputWind;
+    // After "hide" or an idle release mOutputWind is gone while the window we replaced
+    // still runs our procedure; it is the old window then, or it would keep a procedure
+    // saved from another window (or none) and outlive this library with ours.
+    HWND old = sSubclassedWind ? sSubclassedWind : mOutputWind;
+    if (port != old) {
         if (old && IsWindow(old) && sPrevWndProc && CurrentProc(old) == iPluginWndProc) {
             SetProc(old, sPrevWndProc);
             sPrevWndProc = nullptr;
+            sSubclassedWind = nullptr;
         }
     }
 
@@ -77,14 +81,17 @@ long iPlugin::ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscre
         if (IsWindow(port) && sPrevWndProc && CurrentProc(port) == iPluginWndProc)
             SetProc(port, sPrevWndProc);
         sPrevWndProc = nullptr;
+        sSubclassedWind = nullptr;
     } else if (IsWindow(port)) {
         WNDPROC current = CurrentProc(port);
         if (current != iPluginWndProc) {
             sPrevWndProc = current;
+            sSubclassedWind = port;
             SetProc(port, iPluginWndProc);
         }
     } else {
         sPrevWndProc = nullptr;
+        sSubclassedWind = nullptr;
     }
 
     if (mAPI && mAPI->SetPortFcn)

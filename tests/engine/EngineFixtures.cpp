@@ -35,12 +35,9 @@ std::string PathOf(const BFFileSpec& inSpec)
     return std::string(inSpec.Path().CStr(), inSpec.Path().Length());
 }
 
-std::wstring BuiltFile(const char* inUnixPath)
+bool IsLoaded(const std::wstring& inPath)
 {
-    std::wstring out = L"Z:";
-    for (const char* p = inUnixPath; *p; ++p)
-        out += (*p == '/') ? L'\\' : static_cast<wchar_t>(*p);
-    return out;
+    return GetModuleHandleW(inPath.c_str()) != nullptr;
 }
 
 std::wstring CurrentDir()

@@ -1,11 +1,12 @@
 // Real folders, files and libraries for the engine-loading tests: private temporary
-// folders, engines installed into the prefix's "Brightfold" folders (and removed
-// again), and the built test libraries mapped to their Wine paths.
+// folders and engines installed into the prefix's "Brightfold" folders (and removed
+// again). Built test libraries are reached with doubles::NativePath.
 #pragma once
 
 #include <string>
 
 #include "BFFileSpec.h"
+#include "DoubleLibrary.h"
 
 namespace enginetest {
 
@@ -15,8 +16,8 @@ std::wstring Widen(const std::string& inText);    // ASCII only
 BFFileSpec SpecOf(const std::wstring& inPath);
 std::string PathOf(const BFFileSpec& inSpec);
 
-// The Windows path of a file this build produced (a Unix path: drive Z:).
-std::wstring BuiltFile(const char* inUnixPath);
+// Whether the process has the library at that path loaded.
+bool IsLoaded(const std::wstring& inPath);
 
 std::wstring CurrentDir();
 std::wstring ProgramFilesDir();        // e.g. C:\Program Files

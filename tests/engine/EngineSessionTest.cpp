@@ -15,11 +15,6 @@ using namespace enginetest;
 
 namespace {
 
-bool Loaded(const std::wstring& inPath)
-{
-    return GetModuleHandleW(inPath.c_str()) != nullptr;
-}
-
 void ExpectClosed(const BFVisualAPISession& inSession, const char* inWhat)
 {
     EXPECT_FALSE(inSession.SessionOpen()) << inWhat;
@@ -37,19 +32,19 @@ struct BoundEngine : RecordingEngine {
 struct PrivateEngine {
     TempFolder tmp;
     std::wstring dll = tmp / L"RecordingEngine.dll";
-    PrivateEngine() { CopyInto(BuiltFile(RECORDING_ENGINE_DLL), tmp.Path()); }
+    PrivateEngine() { CopyInto(doubles::NativePath(RECORDING_ENGINE_DLL), tmp.Path()); }
 };
 
 TEST(EngineSession, LibraryWithoutBothExportsIsUnloadedAgain)
 {
     TempFolder tmp;
-    CopyInto(BuiltFile(HALF_ENGINE_DLL), tmp.Path());
+    CopyInto(doubles::NativePath(HALF_ENGINE_DLL), tmp.Path());
     std::wstring half = tmp / L"half_engine.dll";
 
     BFVisualAPISession session;
     EXPECT_EQ(session.StartSessionFromDynamicLib(SpecOf(half)), kBFErrNotAvailable);
     ExpectClosed(session, "half engine");
-    EXPECT_FALSE(Loaded(half));
+    EXPECT_FALSE(IsLoaded(half));
 }
 
 TEST(EngineSession, LibrariesThatDoNotLoad)
@@ -95,7 +90,7 @@ TEST(EngineSession, EngineAnswersWithoutATable)
         EXPECT_EQ(rec.Calls(kREC_GetAPI).size(), 1u) << c.what;
         EXPECT_EQ(rec.Calls(kREC_ReleaseAPI).size(), 0u) << c.what << ": no table to give back";
         rec.Unbind();
-        EXPECT_FALSE(Loaded(engine.dll)) << c.what << ": the session kept a reference";
+        EXPECT_FALSE(IsLoaded(engine.dll)) << c.what << ": the session kept a reference";
     }
 }
 
@@ -124,7 +119,7 @@ TEST(EngineSession, FromDynamicLibTakesTheNameFromTheEngine)
     EXPECT_EQ(releases[0].arg1, reinterpret_cast<long>(table));
     EXPECT_EQ(rec.TablesOut(), 0);
     rec.Unbind();
-    EXPECT_FALSE(Loaded(engine.dll));
+    EXPECT_FALSE(IsLoaded(engine.dll));
 
     session.EndSession();   // on a closed session nothing happens
     ExpectClosed(session, "second EndSession");
@@ -162,7 +157,7 @@ TEST(EngineSession, StartingAgainGivesTheTableBackFirst)
     session.EndSession();
     EXPECT_EQ(rec.TablesOut(), 0);
     rec.Unbind();
-    EXPECT_FALSE(Loaded(engine.dll));
+    EXPECT_FALSE(IsLoaded(engine.dll));
 }
 
 TEST(EngineSession, DescriptionWithoutALibraryLine)
@@ -171,7 +166,7 @@ TEST(EngineSession, DescriptionWithoutALibraryLine)
     std::wstring dir = tmp / L"Engine";
     MakeFolders(dir + L"\\Resources");
     WriteBytes(dir + L"\\Resources\\info.txt", "Only A Name\n");
-    CopyInto(BuiltFile(RECORDING_ENGINE_DLL), dir);   // beside it, but not named
+    CopyInto(doubles::NativePath(RECORDING_ENGINE_DLL), dir);   // beside it, but not named
 
     BFVisualAPISession session;
     EXPECT_EQ(session.StartSessionFromEngineDir(SpecOf(dir)), kBFErrUnknown);
@@ -203,7 +198,7 @@ TEST(EngineSession, StartsPolarLightsByName)
         EngineInstall install(ProgramFilesDir(), L"Polar Lights");
         install.WriteInfo(c.info);
         MakeFolders(install / L"bin");
-        CopyInto(BuiltFile(RECORDING_ENGINE_DLL), install / L"bin");
+        CopyInto(doubles::NativePath(RECORDING_ENGINE_DLL), install / L"bin");
         std::wstring dll = install / L"bin\\RecordingEngine.dll";
 
         TempFolder elsewhere;
@@ -220,7 +215,7 @@ TEST(EngineSession, StartsPolarLightsByName)
         EXPECT_TRUE(session.SessionOpen()) << c.what;
         ASSERT_NE(session.mAPI, nullptr) << c.what;
         EXPECT_STREQ(session.EngineName().CStr(), c.name) << c.what;
-        EXPECT_TRUE(Loaded(dll)) << c.what << ": not the installed copy";
+        EXPECT_TRUE(IsLoaded(dll)) << c.what << ": not the installed copy";
 
         BoundEngine rec;
         ASSERT_TRUE(rec.Bind(Narrow(dll).c_str())) << c.what;
@@ -231,7 +226,7 @@ TEST(EngineSession, StartsPolarLightsByName)
         ExpectClosed(session, c.what);
         EXPECT_EQ(rec.TablesOut(), 0) << c.what << ": table not given back";
         rec.Unbind();
-        EXPECT_FALSE(Loaded(dll)) << c.what << ": library not released";
+        EXPECT_FALSE(IsLoaded(dll)) << c.what << ": library not released";
     }
     EXPECT_FALSE(IsFolder(installed));
 }

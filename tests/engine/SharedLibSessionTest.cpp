@@ -14,11 +14,6 @@ using namespace enginetest;
 
 namespace {
 
-bool Loaded(const std::wstring& inPath)
-{
-    return GetModuleHandleW(inPath.c_str()) != nullptr;
-}
-
 // neighbour_user.dll and neighbour_lib.dll in a folder of their own, and a separate
 // folder to be current meanwhile. The user loads only where its neighbour is found:
 // the application folder, the system folders or the current directory.
@@ -32,8 +27,8 @@ struct NeighbourPair {
     {
         MakeFolders(libDir);
         MakeFolders(otherDir);
-        CopyInto(BuiltFile(NEIGHBOUR_USER_DLL), libDir);
-        CopyInto(BuiltFile(NEIGHBOUR_LIB_DLL), libDir);
+        CopyInto(doubles::NativePath(NEIGHBOUR_USER_DLL), libDir);
+        CopyInto(doubles::NativePath(NEIGHBOUR_LIB_DLL), libDir);
     }
 };
 
@@ -90,10 +85,10 @@ TEST(SharedLibSession, LoadsWithTheLibrarysFolderCurrent)
     EXPECT_EQ(during, pair.libDir);
     EXPECT_EQ(useNeighbour(), 4242);
 
-    EXPECT_TRUE(Loaded(pair.user));
+    EXPECT_TRUE(IsLoaded(pair.user));
     session.EndSession();
     EXPECT_FALSE(session.SessionOpen());
-    EXPECT_FALSE(Loaded(pair.user));
+    EXPECT_FALSE(IsLoaded(pair.user));
     EXPECT_EQ(session.GetSymbol("UseNeighbour"), nullptr) << "closed session";
 }
 
@@ -117,25 +112,25 @@ TEST(SharedLibSession, StartingAgainUnloadsTheFirstLibrary)
 {
     NeighbourPair pair;
     TempFolder other;
-    CopyInto(BuiltFile(HALF_ENGINE_DLL), other.Path());
+    CopyInto(doubles::NativePath(HALF_ENGINE_DLL), other.Path());
     std::wstring half = other / L"half_engine.dll";
 
     {
         SharedLibSession session;
         ASSERT_EQ(session.StartSession(SpecOf(pair.user)), 0);
         ASSERT_EQ(session.StartSession(SpecOf(half)), 0);
-        EXPECT_FALSE(Loaded(pair.user));
-        EXPECT_TRUE(Loaded(half));
+        EXPECT_FALSE(IsLoaded(pair.user));
+        EXPECT_TRUE(IsLoaded(half));
         EXPECT_EQ(PathOf(session.LibSpec()), Narrow(half));
 
         // A failed start also ends the session it replaces.
         EXPECT_EQ(session.StartSession(SpecOf(other / L"missing.dll")), kBFErrUnknown);
         EXPECT_FALSE(session.SessionOpen());
-        EXPECT_FALSE(Loaded(half));
+        EXPECT_FALSE(IsLoaded(half));
 
         ASSERT_EQ(session.StartSession(SpecOf(half)), 0);
     }
-    EXPECT_FALSE(Loaded(half)) << "the destructor ends the session";
+    EXPECT_FALSE(IsLoaded(half)) << "the destructor ends the session";
 }
 
 }  // namespace

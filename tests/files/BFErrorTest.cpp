@@ -1,3 +1,4 @@
+// The framework's error codes and the translation of foreign codes, domain by domain.
 #include "BFError.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,9 @@
+// Well-known folders, through a scripted shell and through the real one of the Wine prefix.
 #include "BFFileSpec.h"
 
 #include "BFError.h"
-#include "TempFolder.h"
+#include "FileSpecText.h"
+#include "WideText.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -12,23 +14,18 @@
 
 namespace {
 
-std::string PathOf(const BFFileSpec& inSpec)
-{
-    return std::string(inSpec.Path().CStr(), inSpec.Path().Length());
-}
-
 std::string EnvVar(const wchar_t* inName)
 {
     wchar_t buf[1024];
     DWORD n = GetEnvironmentVariableW(inName, buf, 1024);
-    return TempFolder::Narrow(std::wstring(buf, n));
+    return Narrow(std::wstring(buf, n));
 }
 
 std::string WindowsFolder()
 {
     wchar_t buf[MAX_PATH];
     UINT n = GetWindowsDirectoryW(buf, MAX_PATH);
-    return TempFolder::Narrow(std::wstring(buf, n));
+    return Narrow(std::wstring(buf, n));
 }
 
 // A scripted shell: which folder identifiers each lookup route answers.
@@ -271,14 +268,16 @@ TEST_F(FakeShellTest, AnswersAreNormalised)
 // The real shell of the Wine prefix (loaded here, as a player would have it).
 TEST(BFFileSpecOSFolder, RealShell)
 {
-    ASSERT_NE(LoadLibraryA("shell32.dll"), nullptr);
+    HMODULE shell = LoadLibraryA("shell32.dll");
+    ASSERT_NE(shell, nullptr);
     const std::string windows = WindowsFolder();
+    const std::string programFiles = EnvVar(L"ProgramFiles");
     const std::string programData = EnvVar(L"ProgramData");
     // checkFolder: whether the answer names a folder one can ask about (a bare drive
     // such as C: is the drive's current directory, not a folder).
     struct { int type; std::string path; bool checkFolder; } cases[] = {
-        { 1, "C:\\Program Files", true },
-        { 3, "C:\\Program Files\\Common Files", true },
+        { 1, programFiles, true },
+        { 3, EnvVar(L"CommonProgramFiles"), true },
         { 10, windows, true },
         { 9, windows.substr(0, 1) + ":\\", true },
         { 11, EnvVar(L"USERPROFILE"), true },
@@ -293,6 +292,7 @@ TEST(BFFileSpecOSFolder, RealShell)
             EXPECT_EQ(spec.Exists(), 2) << "type " << c.type;
         }
     }
+    FreeLibrary(shell);  // gone again, so that later tests meet a process without it
 }
 
 TEST(BFFileSpecOSFolder, NeverLoadsTheShell)

@@ -1,7 +1,10 @@
+// File locations: normalisation, parent and relative paths, module paths, native paths, existence.
 #include "BFFileSpec.h"
 
 #include "BFError.h"
+#include "FileSpecText.h"
 #include "TempFolder.h"
+#include "WideText.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,24 +12,12 @@
 
 namespace {
 
-std::string PathOf(const BFFileSpec& inSpec)
-{
-    return std::string(inSpec.Path().CStr(), inSpec.Path().Length());
-}
-
-BFFileSpec SpecOf(const char* inPath)
-{
-    BFFileSpec spec;
-    spec.AssignAbsolutePath(inPath, -1);
-    return spec;
-}
-
 // The executable's path and folder, found independently of the code under test.
 std::string ExePath()
 {
     wchar_t buf[1024];
     DWORD n = GetModuleFileNameW(nullptr, buf, 1024);
-    return TempFolder::Narrow(std::wstring(buf, n));
+    return Narrow(std::wstring(buf, n));
 }
 
 std::string ExeFolder()
@@ -343,23 +334,16 @@ TEST(BFFileSpecExists, LongPathBeyondTheClassicLimit)
     std::string deep = temp.Path();
     while (deep.size() < 330) {
         deep += "\\" + std::string(40, 'd');
-        ASSERT_TRUE(CreateDirectoryW(TempFolder::Widen("\\\\?\\" + deep).c_str(), nullptr)) << deep;
+        ASSERT_TRUE(CreateDirectoryW(Widen("\\\\?\\" + deep).c_str(), nullptr)) << deep;
     }
     std::string file = deep + "\\f.txt";
-    HANDLE h = CreateFileW(TempFolder::Widen("\\\\?\\" + file).c_str(), GENERIC_WRITE, 0, nullptr,
+    HANDLE h = CreateFileW(Widen("\\\\?\\" + file).c_str(), GENERIC_WRITE, 0, nullptr,
                            CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     CloseHandle(h);
 
     EXPECT_EQ(SpecOf(file.c_str()).Exists(), 1);
     EXPECT_EQ(SpecOf(deep.c_str()).Exists(), 2);
-
-    // Clean up deepest first; the temp folder's own removal uses short forms.
-    DeleteFileW(TempFolder::Widen("\\\\?\\" + file).c_str());
-    while (deep.size() > temp.Path().size()) {
-        RemoveDirectoryW(TempFolder::Widen("\\\\?\\" + deep).c_str());
-        deep.erase(deep.rfind('\\'));
-    }
 }
 
 TEST(BFFileSpecReplaceName, LastComponent)

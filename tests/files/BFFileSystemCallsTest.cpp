@@ -4,18 +4,15 @@
 #include "BFFileSpec.h"
 
 #include "BFError.h"
+#include "FileSpecText.h"
 #include "TempFolder.h"
+#include "WideText.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <windows.h>
 
 namespace {
-
-std::string PathOf(const BFFileSpec& inSpec)
-{
-    return std::string(inSpec.Path().CStr(), inSpec.Path().Length());
-}
 
 // --- module file names ---
 
@@ -137,7 +134,7 @@ TEST_F(OpenTest, RequestPerMode)
     for (const auto& c : cases) {
         BFFile f;
         EXPECT_EQ(f.OpenFile(mSpec, (BFFileAccess) c.mode), 0) << "mode " << c.mode;
-        EXPECT_EQ(sOpenCall.path, L"\\\\?\\" + TempFolder::Widen(mFile)) << "the long-path form";
+        EXPECT_EQ(sOpenCall.path, L"\\\\?\\" + Widen(mFile)) << "the long-path form";
         EXPECT_EQ(sOpenCall.access, c.access) << "mode " << c.mode;
         EXPECT_EQ(sOpenCall.share, c.share) << "mode " << c.mode;
         EXPECT_EQ(sOpenCall.creation, c.creation) << "mode " << c.mode;
@@ -157,7 +154,7 @@ TEST_F(OpenTest, NativePathLimit)
         spec.AssignAbsolutePath(path.c_str(), -1);
         BFFile f;
         EXPECT_NE(f.OpenFile(spec, kBFFileReadSeq), 0) << "no such file";
-        std::wstring want = c.handedOver ? L"\\\\?\\" + TempFolder::Widen(path) : L"";
+        std::wstring want = c.handedOver ? L"\\\\?\\" + Widen(path) : L"";
         EXPECT_EQ(sOpenCall.path, want) << c.pathLen << " bytes";
     }
 }

@@ -1,25 +1,17 @@
+// Open files in their four access modes, positions, reads and writes, and whole-file reads.
 #include "BFFile.h"
 
 #include "BFError.h"
+#include "FileSpecText.h"
 #include "TempFolder.h"
+#include "TextOf.h"
+#include "WideText.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <windows.h>
 
 namespace {
-
-BFFileSpec SpecOf(const std::string& inPath)
-{
-    BFFileSpec spec;
-    spec.AssignAbsolutePath(inPath.c_str(), -1);
-    return spec;
-}
-
-std::string TextOf(const UtilStr& inStr)
-{
-    return std::string(inStr.CStr(), inStr.Length());
-}
 
 std::string Contents(const std::string& inPath)
 {
@@ -329,7 +321,7 @@ TEST_F(ReadFromFileTest, FileOfTwoGigabytesIsTooBigToReadWhole)
 {
     // A sparse file of exactly 2147483647 bytes.
     const std::string path = mTemp.PathOf("huge.bin");
-    HANDLE h = CreateFileW(TempFolder::Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     LONG high = 0;
     SetFilePointer(h, 2147483647L, &high, FILE_BEGIN);
@@ -384,7 +376,7 @@ TEST(BFFileReadFile, LongPath)
     std::string deep = temp.Path();
     while (deep.size() < 300) {
         deep += "\\" + std::string(50, 'L');
-        ASSERT_TRUE(CreateDirectoryW(TempFolder::Widen("\\\\?\\" + deep).c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(Widen("\\\\?\\" + deep).c_str(), nullptr));
     }
     const std::string file = deep + "\\data.txt";
     BFFile w;
@@ -395,12 +387,6 @@ TEST(BFFileReadFile, LongPath)
     UtilStr out;
     EXPECT_EQ(BFFile::ReadFile(SpecOf(file), &out, -1), 0);
     EXPECT_EQ(TextOf(out), "deep");
-
-    DeleteFileW(TempFolder::Widen("\\\\?\\" + file).c_str());
-    while (deep.size() > temp.Path().size()) {
-        RemoveDirectoryW(TempFolder::Widen("\\\\?\\" + deep).c_str());
-        deep.erase(deep.rfind('\\'));
-    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The line reader: blank and leading white space rules, buffer refills and tokens.
 #include "BFIStream.h"
 
 #include "BFError.h"

@@ -16,6 +16,7 @@ extern long sNewLog;
 
 namespace {
 
+// Read as the C library reads text, the way the log is written ("a+", text mode).
 std::string ReadText(const std::string& inPath) {
     std::string text;
     FILE* f = fopen(inPath.c_str(), "r");
@@ -90,18 +91,20 @@ TEST(BFConsole, LogGetsOneBannerPerProcess) {
     BFSetClockSource(&clock);
     char when[256];
     BFGetCurDateTimeStr(when);
+    // Noon UTC is still 5 January in every zone from UTC-12 to UTC+11.
+    EXPECT_EQ(std::string(when).substr(0, 13), "05-JAN-2008, ");
     const std::string banner = std::string("===== ") + when + " =====\n";
 
     TempFolder folder;
-    const std::string logPath = folder.Path() + gBFLogFileName;
+    const std::string logPath = folder.PathOf(gBFLogFileName);
 
     // A log that cannot be opened is skipped, and the banner waits for one that can.
-    std::string missingDir = folder.Path() + "missing\\";
+    std::string missingDir = folder.PathOf("missing\\");
     strcpy(gBFLogFileDir, missingDir.c_str());
     bf_puts_proc(nullptr, 0, 1, "lost");
     EXPECT_FALSE(folder.Exists(gBFLogFileName));
 
-    strcpy(gBFLogFileDir, folder.Path().c_str());
+    strcpy(gBFLogFileDir, folder.PathOf("").c_str());  // with its trailing separator
     RecordingConsole console;
     ScopedConsole installed(&console);
     bf_puts_proc(nullptr, 0, 1, "first");

@@ -1,3 +1,4 @@
+// The integer list: sorted and insertion-ordered holding of signed values and display modes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -24,22 +25,31 @@ TEST(BFIntList, SortedKeepsIntegersInOrder) {
     EXPECT_EQ(0, list.FindIndexOf(2));
 }
 
-TEST(BFIntList, SortsSignedValues) {
-    BFIntList list(bf_Sorted);
-    for (long v : {-7L, 3L, -1L, 0L})
-        list.Add(v);
-    EXPECT_EQ((std::vector<long>{-7, -1, 0, 3}), Values(list));
-    EXPECT_EQ(1, list.FindIndexOf(-7));
-}
+// Display modes are kept as width << 16 | height.
+const long k640x480 = (640L << 16) | 480, k800x600 = (800L << 16) | 600,
+           k1280x720 = (1280L << 16) | 720, k1280x1024 = (1280L << 16) | 1024;
 
-TEST(BFIntList, DisplayModesSortByWidthThenHeight) {
-    // width << 16 | height, as the display modes are kept
-    const long k640x480 = (640L << 16) | 480, k800x600 = (800L << 16) | 600,
-               k1280x1024 = (1280L << 16) | 1024, k1280x720 = (1280L << 16) | 720;
-    BFIntList list(bf_Sorted);
-    for (long v : {k1280x1024, k640x480, k1280x720, k800x600})
-        list.Add(v);
-    EXPECT_EQ((std::vector<long>{k640x480, k800x600, k1280x720, k1280x1024}), Values(list));
+TEST(BFIntList, SortedOrderForSignedValuesAndDisplayModes) {
+    struct Case {
+        const char* what;
+        std::vector<long> in;
+        std::vector<long> want;
+    };
+    const Case kCases[] = {
+        {"signed", {-7, 3, -1, 0}, {-7, -1, 0, 3}},
+        {"display modes: width, then height",
+         {k1280x1024, k640x480, k1280x720, k800x600},
+         {k640x480, k800x600, k1280x720, k1280x1024}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        BFIntList list(bf_Sorted);
+        for (long v : c.in)
+            list.Add(v);
+        EXPECT_EQ(c.want, Values(list));
+        for (size_t i = 0; i < c.want.size(); i++)
+            EXPECT_EQ((int) i + 1, list.FindIndexOf(c.want[i])) << c.want[i];
+    }
 }
 
 TEST(BFIntList, UnsortedKeepsInsertionOrder) {

@@ -97,7 +97,7 @@ TEST(BFShutdown, CheckerWarnsOnlyWhenNeededAndObjectsRemain) {
         {true, 1, true},
     };
     TempFolder logDir;  // the warning must not reach the log
-    strcpy(gBFLogFileDir, logDir.Path().c_str());
+    strcpy(gBFLogFileDir, logDir.PathOf("").c_str());  // with its trailing separator
     for (const auto& c : cases) {
         RecordingConsole console;
         ScopedConsole installed(&console);

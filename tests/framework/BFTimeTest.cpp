@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <cstdio>
 #include <string>
 
 #include <windows.h>
@@ -68,6 +70,33 @@ TEST(BFTime, DateTimeText) {
     }
 }
 
+// Every day from 1970 to the end of 2999 against the C library's own calendar: the day
+// count of each year, the leap years of the 400-year cycle and the month rule.
+TEST(BFTime, DateTextAgreesWithTheLibraryCalendar) {
+    static const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const long kDay1970 = 25567;  // 70 years of 365 days plus the 17 leap days 1904..1968
+    int mismatches = 0;
+    for (long days = kDay1970; mismatches < 5; days++) {
+        __time64_t t = (__time64_t)(days - kDay1970) * 86400;
+        struct tm* utc = _gmtime64(&t);
+        ASSERT_NE(utc, nullptr) << days;
+        if (utc->tm_year + 1900 >= 3000)
+            break;
+        if (utc->tm_yday == 0) {
+            EXPECT_EQ(BFDayCountOfYear(utc->tm_year + 1900), days);
+        }
+        char want[64], got[256];
+        snprintf(want, sizeof want, "%02d-%s-%d, 00:00:00 (UTC+0)", utc->tm_mday,
+                 kMonths[utc->tm_mon], utc->tm_year + 1900);
+        BFGetDateTimeStr(got, BFTime{days, 0, 0});
+        if (strcmp(got, want) != 0) {
+            ADD_FAILURE() << "day " << days << ": " << got << " instead of " << want;
+            mismatches++;
+        }
+    }
+}
+
 TEST(BFTime, DiffIgnoresZoneOffsets) {
     struct { BFTime a, b; long want; } cases[] = {
         {{1, 10, 0}, {0, 20, 0}, 86390},
@@ -98,6 +127,9 @@ protected:
 const time_t kJan5Noon2008 = 13883LL * 86400 + 43200;
 
 TEST_F(BFTimeClock, LocalTimeAndCachedZoneOffset) {
+    const char* inherited = getenv("TZ");
+    const std::string savedTZ = std::string("TZ=") + (inherited ? inherited : "");
+
     // Half-hour zone without daylight saving.
     _putenv("TZ=IST-5:30");
     _tzset();
@@ -110,14 +142,19 @@ TEST_F(BFTimeClock, LocalTimeAndCachedZoneOffset) {
     EXPECT_EQ(t.mSecs, 17 * 3600 + 30 * 60);
     EXPECT_EQ(t.mZuluOffset, 19800);
 
-    // Under a zone with daylight saving the first offset stays for the whole process.
-    _putenv("TZ=EST5EDT");
+    // The offset is taken once per process, so a later change of zone (as of daylight
+    // saving) does not reach it.
+    _putenv("TZ=EST5");
     _tzset();
     sFakeNow = kJan5Noon2008 + 180 * 86400;
     BFGetTime(&t);
+    // The new zone is in force (3 July, 12:00 UTC is 07:00 at UTC-5) ...
+    EXPECT_EQ(t.mDays, 39450 + 180);
+    EXPECT_EQ(t.mSecs, 7 * 3600);
+    // ... yet the offset is the one taken first.
     EXPECT_EQ(t.mZuluOffset, 19800);
 
-    _putenv("TZ=");
+    _putenv(savedTZ.c_str());
     _tzset();
     sZuluOffset = kZuluNotComputed;
 }
@@ -151,12 +188,22 @@ TEST_F(BFTimeClock, CurrentDateTimeTextUsesTheClockSource) {
     EXPECT_EQ(std::string(got).substr(0, 12), "05-JAN-2008,");
 }
 
+// The tick is measured against the performance counter taken around it, so a slow or
+// loaded machine stretches both alike.
 TEST(BFTime, SystemClocksAdvance) {
+    LARGE_INTEGER freq, outerStart, outerEnd;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&outerStart);
     unsigned long start = BFGetTimeMS();
     Sleep(30);
     unsigned long elapsed = BFGetTimeMS() - start;
+    QueryPerformanceCounter(&outerEnd);
+    const unsigned long outerMS =
+        (unsigned long) ((outerEnd.QuadPart - outerStart.QuadPart) * 1000 / freq.QuadPart);
     EXPECT_GE(elapsed, 20UL);
-    EXPECT_LT(elapsed, 5000UL);
+    // Milliseconds, not a finer unit: no more than the enclosing interval plus one
+    // step of the system tick (at most 16 ms).
+    EXPECT_LE(elapsed, outerMS + 16) << "enclosing interval " << outerMS << " ms";
 
     BFTime now;
     BFGetTime(&now);

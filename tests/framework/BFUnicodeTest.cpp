@@ -213,6 +213,36 @@ TEST(BFCombineDiacritical, FirstAndLastPairOfEveryTable) {
             << std::hex << c.base << " + " << c.mark;
 }
 
+// Every pair of the eleven tables against the system's own canonical composition: a
+// letter the tables give must be what the base and the mark compose to.
+TEST(BFCombineDiacritical, EveryPairAgreesWithTheSystem) {
+    typedef int (WINAPI * NormalizeProc)(int, LPCWSTR, int, LPWSTR, int);
+    NormalizeProc normalize =
+        (NormalizeProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "NormalizeString");
+    if (!normalize)
+        GTEST_SKIP() << "no canonical composition in this system";
+    const int kComposed = 1;  // NormalizationC
+    // Pairs per table: grave 12, acute 18, circumflex 16, tilde 10, macron 12, breve 10,
+    // dot above 9, diaeresis 12, ring above 4, caron 16, cedilla 8.
+    const unsigned long kMarks[] = {0x300, 0x301, 0x302, 0x303, 0x304, 0x306,
+                                    0x307, 0x308, 0x30A, 0x30C, 0x327};
+    int pairs = 0;
+    for (unsigned long mark : kMarks) {
+        for (unsigned long base = 'A'; base <= 'z'; base++) {
+            unsigned long ours = BFCombineDiacritical(base, mark);
+            if (!ours)
+                continue;
+            pairs++;
+            wchar_t in[2] = {(wchar_t)base, (wchar_t)mark};
+            wchar_t out[8] = {0};
+            int n = normalize(kComposed, in, 2, out, 8);
+            EXPECT_EQ(n, 1) << std::hex << base << " + " << mark;
+            EXPECT_EQ((unsigned long)out[0], ours) << std::hex << base << " + " << mark;
+        }
+    }
+    EXPECT_EQ(pairs, 12 + 18 + 16 + 10 + 12 + 10 + 9 + 12 + 4 + 16 + 8);
+}
+
 TEST(UtilStrAppendUTF16, AppendsConvertedText) {
     struct { const char* start; Units in; long len; std::string want; } cases[] = {
         {"x", {0x48, 0x69}, 2, "xHi"},

@@ -1,3 +1,4 @@
+// The bf_ utilities: the integer parser, the heap sort with its tie rule, swap and clear.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -160,7 +161,9 @@ TEST(BFQsort, PassesParameter) {
     Tagged v[] = {{2, 'a'}, {1, 'b'}};
     int calls = 0;
     bf_qsort(v, 2, sizeof(Tagged), ByKey, &calls);
-    EXPECT_GT(calls, 0);
+    // Two elements: one sift from l = 1 compares element 1 with element 2 (2 belongs
+    // after 1: negative, stop); then the exchange ends the sort.
+    EXPECT_EQ(1, calls);
     EXPECT_EQ('b', v[0].tag);
 }
 

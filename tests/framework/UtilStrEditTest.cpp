@@ -1,15 +1,13 @@
+// Searching inside strings and editing them in place: prefix, substring, replace, cut, format.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "StrProbe.h"
+#include "TextOf.h"
 
 namespace {
-
-std::string Text(const UtilStr& inStr) {
-    return std::string(inStr.CStr(), inStr.Length());
-}
 
 // ------------------------------------------------------------ StartsWith
 
@@ -165,10 +163,10 @@ TEST_P(UtilStrReplace, EditsAndReportsChange) {
         other.Assign(s);
 
     EXPECT_EQ(c.wantResult, s.Replace(c.offset, c.count, c.text, c.len));
-    EXPECT_EQ(want, Text(s));
+    EXPECT_EQ(want, TextOf(s));
     EXPECT_EQ(0, s.CStr()[s.Length()]);
     if (shared) {
-        EXPECT_EQ(c.start, Text(other));
+        EXPECT_EQ(c.start, TextOf(other));
         if (want != c.start) {
             EXPECT_NE(other.CStr(), s.CStr());
         }
@@ -187,7 +185,7 @@ TEST(UtilStrEdit, ReplaceInPlaceKeepsBlock) {
     StrProbe s("abcdef");
     const void* block = s.Block();
     EXPECT_EQ(1, s.Replace(2, 1, "XY"));
-    EXPECT_EQ("abXYdef", Text(s));
+    EXPECT_EQ("abXYdef", TextOf(s));
     EXPECT_EQ(block, s.Block());
 }
 
@@ -195,17 +193,20 @@ TEST(UtilStrEdit, ReplaceOnSharedCarriesTailIntoNewBlock) {
     StrProbe s("hello world");
     StrProbe other(s);
     EXPECT_EQ(0, s.Replace(0, 5, "HOWDY"));
-    EXPECT_EQ("HOWDY world", Text(s));
+    EXPECT_EQ("HOWDY world", TextOf(s));
     EXPECT_NE(other.Block(), s.Block());
-    EXPECT_EQ("hello world", Text(other));
+    EXPECT_EQ("hello world", TextOf(other));
 }
 
 TEST(UtilStrEdit, ReplaceNeedingMoreRoomGetsNewBlock) {
     StrProbe s("abc");  // capacity 40
+    const void* block = s.Block();
     std::string big(50, 'z');
     EXPECT_EQ(49, s.Replace(1, 1, big.c_str()));
-    EXPECT_EQ("a" + big + "c", Text(s));
-    EXPECT_GE(s.Capacity(), 53);
+    EXPECT_EQ("a" + big + "c", TextOf(s));
+    // A fresh block for 52 bytes, assigned (slack 40): 52 + 12 + 40 = 104 -> 96.
+    EXPECT_NE(block, s.Block());
+    EXPECT_EQ(88, s.Capacity());
 }
 
 // New text taken from the string's own text must give what a separate copy gives.
@@ -247,11 +248,11 @@ TEST(UtilStrEdit, ReplaceWithOwnText) {
             separate.Replace(c.offset, c.count, copy.c_str(), (long) copy.size());
 
             int result = s.Replace(c.offset, c.count, s.CStr() + c.srcOffset, c.len);
-            EXPECT_EQ(c.want, Text(s));
-            EXPECT_EQ(Text(separate), Text(s));
+            EXPECT_EQ(c.want, TextOf(s));
+            EXPECT_EQ(TextOf(separate), TextOf(s));
             EXPECT_EQ((int) (std::strlen(c.want) - std::strlen(c.start)), result);
             if (mode == 1) {
-                EXPECT_EQ(c.start, Text(other));
+                EXPECT_EQ(c.start, TextOf(other));
             }
         }
     }
@@ -273,11 +274,11 @@ TEST(UtilStrEdit, DeletingHeadOfUnownedTextMovesPointer) {
     EXPECT_EQ(-6, s.Replace(0, 6, nullptr, 0));
     EXPECT_EQ(text + 6, s.CStr());
     EXPECT_EQ(nullptr, s.Block());
-    EXPECT_EQ("world", Text(s));
+    EXPECT_EQ("world", TextOf(s));
 
     // Text it does not own is never written: the first edit copies it.
     s.AppendChar('!');
-    EXPECT_EQ("world!", Text(s));
+    EXPECT_EQ("world!", TextOf(s));
     EXPECT_STREQ("hello world", text);
     EXPECT_NE(nullptr, s.Block());
 }
@@ -287,9 +288,9 @@ TEST(UtilStrEdit, UnownedTextIsCopiedBeforeEdits) {
     StrProbe s;
     s.WrapUnowned(text, 5);
     EXPECT_EQ(0, s.Replace(1, 1, "E"));
-    EXPECT_EQ("hEllo", Text(s));
+    EXPECT_EQ("hEllo", TextOf(s));
     EXPECT_EQ(0, s.TruncR(1));
-    EXPECT_EQ("hEll", Text(s));
+    EXPECT_EQ("hEll", TextOf(s));
     EXPECT_STREQ("hello", text);
 }
 
@@ -314,7 +315,7 @@ TEST(UtilStrEdit, TruncR) {
             if (shared)
                 other.Assign(s);
             EXPECT_EQ(c.wantResult, s.TruncR(c.count));
-            EXPECT_EQ(c.want, Text(s));
+            EXPECT_EQ(c.want, TextOf(s));
             EXPECT_EQ(0, s.CStr()[s.Length()]);
             if (s.Length() == 0) {
                 EXPECT_EQ(nullptr, s.Block());
@@ -322,7 +323,7 @@ TEST(UtilStrEdit, TruncR) {
                 EXPECT_EQ(block, s.Block());
             }
             if (shared) {
-                EXPECT_EQ("0123456789", Text(other));
+                EXPECT_EQ("0123456789", TextOf(other));
             }
         }
     }
@@ -335,30 +336,30 @@ TEST(UtilStrEdit, TruncR) {
 TEST(UtilStrEdit, AppendFormat) {
     UtilStr a;
     a.AppendFormat("%d-%s", 5, "ab");
-    EXPECT_EQ("5-ab", Text(a));
+    EXPECT_EQ("5-ab", TextOf(a));
     a.AppendFormat("[%05d]", 42);
-    EXPECT_EQ("5-ab[00042]", Text(a));
+    EXPECT_EQ("5-ab[00042]", TextOf(a));
 
     a.AppendFormat("|%lld|%zu|%5.2f", 1LL << 40, (size_t) 7, 3.14159);
-    EXPECT_EQ("5-ab[00042]|1099511627776|7| 3.14", Text(a));
+    EXPECT_EQ("5-ab[00042]|1099511627776|7| 3.14", TextOf(a));
 
     UtilStr b("x=");
     b.AppendFormat("%s", "");
-    EXPECT_EQ("x=", Text(b));
+    EXPECT_EQ("x=", TextOf(b));
     EXPECT_EQ(0, b.CStr()[2]);
 
     // Longer than the first room and than one extra 1000-byte step.
     std::string big(2500, 'q');
     UtilStr c("<");
     c.AppendFormat("%s>%d", big.c_str(), 7);
-    EXPECT_EQ("<" + big + ">7", Text(c));
+    EXPECT_EQ("<" + big + ">7", TextOf(c));
     EXPECT_EQ(0, c.CStr()[c.Length()]);
 
     UtilStr d("shared");
     UtilStr e(d);
     e.AppendFormat("%c", '!');
-    EXPECT_EQ("shared!", Text(e));
-    EXPECT_EQ("shared", Text(d));
+    EXPECT_EQ("shared!", TextOf(e));
+    EXPECT_EQ("shared", TextOf(d));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The string core: block sizes, sharing and copy-on-write, clearing, copying out, compare, hash.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,12 +8,9 @@
 
 #include "BF.h"
 #include "StrProbe.h"
+#include "TextOf.h"
 
 namespace {
-
-std::string Text(const UtilStr& inStr) {
-    return std::string(inStr.CStr(), inStr.Length());
-}
 
 std::string Bytes(char inByte, long inCount) {
     return std::string((size_t) inCount, inByte);
@@ -84,10 +82,10 @@ TEST_P(UtilStrCapacity, BlockSizeFollowsSlackRule) {
 
     EXPECT_EQ(c.wantCapacity, s.Capacity());
     EXPECT_EQ(c.wantSameBlock, s.Block() == before);
-    EXPECT_EQ(c.assign ? add : start + add, Text(s));
+    EXPECT_EQ(c.assign ? add : start + add, TextOf(s));
     EXPECT_EQ(0, s.CStr()[s.Length()]);
     if (c.shareFirst) {
-        EXPECT_EQ(start, Text(other));
+        EXPECT_EQ(start, TextOf(other));
         EXPECT_EQ(1, other.Refs());
     }
 }
@@ -122,8 +120,8 @@ TEST(UtilStr, CopySharesBufferAndWriteSeparatesIt) {
         StrProbe& writer = writeCopy ? b : a;
         StrProbe& reader = writeCopy ? a : b;
         writer.Append("!");
-        EXPECT_EQ("hello!", Text(writer));
-        EXPECT_EQ("hello", Text(reader));
+        EXPECT_EQ("hello!", TextOf(writer));
+        EXPECT_EQ("hello", TextOf(reader));
         EXPECT_NE(writer.Block(), reader.Block());
         EXPECT_EQ(1, a.Refs());
         EXPECT_EQ(1, b.Refs());
@@ -150,8 +148,8 @@ TEST(UtilStr, CopyOnWriteCoversEveryModifier) {
         StrProbe a("hello");
         StrProbe b(a);
         e.apply(b);
-        EXPECT_EQ(e.want, Text(b));
-        EXPECT_EQ("hello", Text(a));
+        EXPECT_EQ(e.want, TextOf(b));
+        EXPECT_EQ("hello", TextOf(a));
         EXPECT_EQ(1, a.Refs());
     }
 }
@@ -163,8 +161,8 @@ TEST(UtilStr, OperatorsAssignShareAndCopy) {
     EXPECT_EQ(a.Block(), b.Block());
     EXPECT_EQ(2, a.Refs());
     b = "xyz";
-    EXPECT_EQ("xyz", Text(b));
-    EXPECT_EQ("abc", Text(a));
+    EXPECT_EQ("xyz", TextOf(b));
+    EXPECT_EQ("abc", TextOf(a));
     EXPECT_EQ(1, a.Refs());
 }
 
@@ -174,7 +172,7 @@ TEST(UtilStr, SelfAssignmentChangesNothing) {
     a.Assign(a);
     UtilStr& alias = a;
     a = alias;
-    EXPECT_EQ("abc", Text(a));
+    EXPECT_EQ("abc", TextOf(a));
     EXPECT_EQ(block, a.Block());
     EXPECT_EQ(1, a.Refs());
 }
@@ -199,7 +197,7 @@ TEST(UtilStr, EmptyTextAssignDropsBufferAppendKeepsAll) {
         StrProbe s("hello");
         const void* block = s.Block();
         s.Append(c.text, c.len);
-        EXPECT_EQ("hello", Text(s));
+        EXPECT_EQ("hello", TextOf(s));
         EXPECT_EQ(block, s.Block());
 
         s.Assign(c.text, c.len);
@@ -224,14 +222,14 @@ TEST(UtilStr, AppendOwnTextWithAndWithoutNewBlock) {
         StrProbe s(text.c_str());
         const void* block = s.Block();
         s.Append(s.CStr(), s.Length());
-        EXPECT_EQ(text + text, Text(s));
+        EXPECT_EQ(text + text, TextOf(s));
         EXPECT_EQ(c.wantNewBlock, s.Block() != block);
     }
     StrProbe part("abcdef");
     part.Append(part.CStr() + 2, 2);
-    EXPECT_EQ("abcdefcd", Text(part));
+    EXPECT_EQ("abcdefcd", TextOf(part));
     part.Assign(part.CStr() + 3, 4);
-    EXPECT_EQ("defc", Text(part));
+    EXPECT_EQ("defc", TextOf(part));
 }
 
 TEST(UtilStr, NullSourceReservesUnwrittenBytes) {
@@ -323,7 +321,7 @@ TEST(UtilStr, ClearKeepsOrDropsBuffer) {
             EXPECT_TRUE(s.PointsAtSharedEmpty());
         }
         if (c.shared) {
-            EXPECT_EQ(start, Text(other));
+            EXPECT_EQ(start, TextOf(other));
             EXPECT_EQ(1, other.Refs());
         }
     }
@@ -498,11 +496,11 @@ TEST(UtilStr, IntToStrWritesDecimal) {
 TEST(UtilStr, AssignIntAndAppendInt) {
     UtilStr s("x");
     s.AppendInt(-7);
-    EXPECT_EQ("x-7", Text(s));
+    EXPECT_EQ("x-7", TextOf(s));
     s.AppendInt(0);
-    EXPECT_EQ("x-70", Text(s));
+    EXPECT_EQ("x-70", TextOf(s));
     s.AssignInt(4294967296LL);
-    EXPECT_EQ("4294967296", Text(s));
+    EXPECT_EQ("4294967296", TextOf(s));
 }
 
 // ------------------------------------------------------------ hash
@@ -586,10 +584,10 @@ TEST(UtilStr, NoBlockToBeHadLeavesStringAsItWas) {
             if (shared)
                 other.Assign(s);
             e.apply(s);
-            EXPECT_EQ(e.want, Text(s));
+            EXPECT_EQ(e.want, TextOf(s));
             EXPECT_EQ(0, s.CStr()[s.Length()]);
             if (shared) {
-                EXPECT_EQ("hello", Text(other));
+                EXPECT_EQ("hello", TextOf(other));
             }
         }
     }

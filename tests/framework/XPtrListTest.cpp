@@ -1,3 +1,4 @@
+// The pointer list: growth, indexing, insertion, sorted bisection and searching.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -102,9 +102,10 @@ TEST_F(Callbacks, ShellAnswersArePassedOn)
 {
     ScriptedHost host;
     Start(host);
+    // Answers no base-host rule gives, so each one seen must be the shell's own.
     host.fullscreenResult = -55010;
-    host.coverResult = 0;
-    host.soundResult = 0;
+    host.coverResult = 21;
+    host.soundResult = -7;
 
     const REC_Script scripts[] = {
         Script(kREC_Render, "FSHt", kREC_ArgValue, 1),
@@ -127,14 +128,14 @@ TEST_F(Callbacks, ShellAnswersArePassedOn)
     EXPECT_EQ(2, host.fullscreenCalls);
     EXPECT_FALSE(host.fullscreenArg);   // the last one asked to leave
 
-    EXPECT_EQ(0, backs[2].result);
+    EXPECT_EQ(21, backs[2].result);
     EXPECT_EQ(kBFImage_FileBytes, backs[2].after.image.kind);
     EXPECT_EQ((void*)0x5151, backs[2].after.image.hostRef);
     EXPECT_EQ(9, backs[2].after.image.size);
-    EXPECT_EQ(0, backs[3].result);
+    EXPECT_EQ(21, backs[3].result);
     EXPECT_EQ(nullptr, backs[3].after.image.hostRef);
 
-    EXPECT_EQ(0, backs[4].result);
+    EXPECT_EQ(-7, backs[4].result);
     EXPECT_EQ(3, backs[4].after.sound.waveformCount);
     EXPECT_EQ(2, backs[4].after.sound.spectrumCount);
 

@@ -10,11 +10,6 @@ using namespace hosttest;
 
 namespace {
 
-const long kKey = 0x4B657920;    // "Key "
-const long kJoys = 0x4A6F7973;   // "Joys"
-const long kMous = 0x4D6F7573;   // "Mous"
-const long kRefr = 0x52656672;   // "Refr"
-
 EventRecord Event(unsigned short inWhat, unsigned long inMessage, unsigned short inModifiers,
                   unsigned long inWhen = 0, short inH = 0, short inV = 0)
 {
@@ -28,38 +23,19 @@ EventRecord Event(unsigned short inWhat, unsigned long inMessage, unsigned short
     return ev;
 }
 
-class HandleEvents : public HostTest {
+class HandleEvents : public OutputWindowTest {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
+        OutputWindowTest::SetUp();
         QTSysDirValue::RemoveAll();
         BFQuickTime::Release();
-        Start(mHost);
-        mWind = Window(200, 150);
-        mHost.SetOutputWind(mWind, 0);
-        mMark = sEngine.CallCount();
     }
     void TearDown() override
     {
-        mHost.ReleaseInstance();
         BFQuickTime::Release();
-        HostTest::TearDown();
+        OutputWindowTest::TearDown();
     }
-
-    std::vector<REC_Call> NewCommands() const
-    {
-        std::vector<REC_Call> out;
-        REC_Call call;
-        for (int i = mMark; sEngine.GetCall(i, &call); ++i)
-            if (call.entry == kREC_Command)
-                out.push_back(call);
-        return out;
-    }
-
-    BFVisualHost mHost;
-    HWND mWind = nullptr;
-    int mMark = 0;
 };
 
 TEST_F(HandleEvents, KeysAndArrows)
@@ -190,7 +166,8 @@ TEST_F(HandleEvents, MousePositionWithoutMediaLibrary)
     }
 }
 
-// With the media library the point goes through its port and GlobalToLocal.
+// With the media library the point goes through its port and GlobalToLocal; the fake
+// subtracts the origin a case sets.
 TEST_F(HandleEvents, MousePositionThroughMediaLibrary)
 {
     QTSysDirValue reg(HKEY_CURRENT_USER, FakeQTML::FolderOf(FAKE_QTML_DLL));
@@ -198,36 +175,39 @@ TEST_F(HandleEvents, MousePositionThroughMediaLibrary)
     ASSERT_TRUE(BFQuickTime::Available());
     FakeQTML qt;
     ASSERT_TRUE(qt.BindModule(GetModuleHandleW(L"QuickTime.qts")));
-    qt.Reset();
-    qt.SetLocalOrigin(100, 50);
 
-    EventRecord ev = Event(mouseDown, 0, 0, 100000, 300, 200);
-    mHost.HandleEvent(ev);
-    auto cmds = NewCommands();
-    ASSERT_EQ(1u, cmds.size());
-    EXPECT_EQ((150L << 16) | 200L, cmds[0].arg1);
-    EXPECT_EQ(300, ev.where.h);   // the event itself is left alone
-    EXPECT_EQ(200, ev.where.v);
+    struct Case {
+        const char* what;
+        short originH, originV;
+        short h, v;
+        long want;
+    } cases[] = {
+        { "local point", 100, 50, 300, 200, (150L << 16) | 200L },
+        { "negative halves keep their 16-bit form", 400, 300, 300, 200, (long)0xFF9CFF9C },   // v -100, h -100
+    };
+    unsigned long when = 100000;
+    for (const Case& c : cases) {
+        qt.Reset();
+        qt.SetLocalOrigin(c.originH, c.originV);
+        mMark = sEngine.CallCount();
+        EventRecord ev = Event(mouseDown, 0, 0, when += 100000, c.h, c.v);
+        mHost.HandleEvent(ev);
+        auto cmds = NewCommands();
+        ASSERT_EQ(1u, cmds.size()) << c.what;
+        EXPECT_EQ(c.want, cmds[0].arg1) << c.what;
+        EXPECT_EQ(c.h, ev.where.h) << c.what << ": the event itself is left alone";
+        EXPECT_EQ(c.v, ev.where.v) << c.what;
 
-    auto calls = qt.Calls();
-    ASSERT_EQ(3u, calls.size());
-    EXPECT_EQ(kFQT_MacSetPort, calls[0].entry);
-    EXPECT_EQ((void*)mWind, calls[0].port);
-    EXPECT_EQ(kFQT_GlobalToLocal, calls[1].entry);
-    EXPECT_EQ(300, calls[1].in.h);
-    EXPECT_EQ(200, calls[1].in.v);
-    EXPECT_EQ(kFQT_MacSetPort, calls[2].entry);
-    EXPECT_EQ(nullptr, calls[2].port);
-
-    // Negative local positions keep their 16-bit form in each half.
-    qt.Reset();
-    qt.SetLocalOrigin(400, 300);
-    mMark = sEngine.CallCount();
-    ev = Event(mouseDown, 0, 0, 200000, 300, 200);
-    mHost.HandleEvent(ev);
-    cmds = NewCommands();
-    ASSERT_EQ(1u, cmds.size());
-    EXPECT_EQ((long)0xFF9CFF9C, cmds[0].arg1);   // v -100, h -100
+        auto calls = qt.Calls();
+        ASSERT_EQ(3u, calls.size()) << c.what;
+        EXPECT_EQ(kFQT_MacSetPort, calls[0].entry);
+        EXPECT_EQ((void*)mWind, calls[0].port);
+        EXPECT_EQ(kFQT_GlobalToLocal, calls[1].entry);
+        EXPECT_EQ(c.h, calls[1].in.h);
+        EXPECT_EQ(c.v, calls[1].in.v);
+        EXPECT_EQ(kFQT_MacSetPort, calls[2].entry);
+        EXPECT_EQ(nullptr, calls[2].port);
+    }
 }
 
 }  // namespace

@@ -142,4 +142,29 @@ void HostTest::Start(BFVisualHost& ioHost, const char* inDesc)
     ASSERT_NE(nullptr, ioHost.mInstance);
 }
 
+void OutputWindowTest::SetUp()
+{
+    HostTest::SetUp();
+    Start(mHost);
+    mWind = Window();
+    mHost.SetOutputWind(mWind, 0);
+    mMark = sEngine.CallCount();
+}
+
+void OutputWindowTest::TearDown()
+{
+    mHost.ReleaseInstance();
+    HostTest::TearDown();
+}
+
+std::vector<REC_Call> OutputWindowTest::NewCommands() const
+{
+    std::vector<REC_Call> out;
+    REC_Call call;
+    for (int i = mMark; sEngine.GetCall(i, &call); ++i)
+        if (call.entry == kREC_Command)
+            out.push_back(call);
+    return out;
+}
+
 }  // namespace hosttest

@@ -1,6 +1,7 @@
 // Shared set-up of the host tests: the recording engine bound and reset, real windows,
 // a message pump, the redraw-timer calls the host made (recorded, then passed to
-// Windows), and a host whose player answers a test can script.
+// Windows), the engine message codes, a host whose player answers a test can script,
+// and a host already giving its output to a window.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,13 @@
 #include "RecordingEngine.h"
 
 namespace hosttest {
+
+// Engine messages, written out by hand: first character in the high byte.
+const long kKey = 0x4B657920;    // "Key "
+const long kJoys = 0x4A6F7973;   // "Joys"
+const long kMous = 0x4D6F7573;   // "Mous"
+const long kRefr = 0x52656672;   // "Refr"
+const long kTrck = 0x5472636B;   // "Trck"
 
 struct TimerCall {
     bool     arm;       // SetTimer, else KillTimer
@@ -30,8 +38,10 @@ std::vector<TimerCall>& TimerCalls();
 HWND MakeWindow(bool inVisible, int inX = 100, int inY = 100, int inW = 320, int inH = 240);
 
 // Dispatches messages until inDone() holds or inTimeoutMS passes; returns inDone().
+// The default is far beyond what a waited-for event needs, so a slow, loaded machine
+// only makes a passing test take longer.
 template <typename F>
-bool PumpUntil(F inDone, DWORD inTimeoutMS = 3000)
+bool PumpUntil(F inDone, DWORD inTimeoutMS = 20000)
 {
     DWORD start = GetTickCount();
     while (!inDone()) {
@@ -131,9 +141,25 @@ protected:
 
     std::vector<REC_Call> Commands() const { return sEngine.Calls(kREC_Command); }
 
+
     static RecordingEngine sEngine;
     static BFVisualAPI* sAPI;
     std::vector<HWND> mWindows;
+};
+
+// A host with an instance whose output is a hidden test window; mMark is the engine
+// log position after the set-up, which a test may move.
+class OutputWindowTest : public HostTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The engine commands logged from mMark on.
+    std::vector<REC_Call> NewCommands() const;
+
+    BFVisualHost mHost;
+    HWND mWind = nullptr;
+    int mMark = 0;
 };
 
 }  // namespace hosttest

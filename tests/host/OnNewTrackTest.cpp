@@ -10,8 +10,6 @@ using namespace hosttest;
 
 namespace {
 
-const long kTrck = 0x5472636B;   // "Trck"
-
 // The units of a text field up to its terminator, as a wide string.
 std::wstring Text(const wchar_t* inField)
 {
@@ -46,11 +44,11 @@ TEST_F(NewTrack, RecordContents)
         long arg;
         std::wstring wantTitle, wantArtist, wantAlbum;
     } cases[] = {
-        { "plain", "Blue Monday", "New Order", "Singles", 0, L"Blue Monday", L"New Order", L"Singles" },
+        { "plain", "Harbour Lights", "The Lanterns", "Singles", 0, L"Harbour Lights", L"The Lanterns", L"Singles" },
         { "empty", "", "", "", 0, L"", L"", L"" },
         { "argument passed through", "t", "", "a", 77, L"t", L"", L"a" },
         { "300 characters cut to 255", longTitle, "x", "y", 0, std::wstring(255, L'x'), L"x", L"y" },
-        { "combining accent", "Caf" "e\xCC\x81", "Bj\xC3\xB6rk", "n\xCC\x83", 0, L"Caf\u00E9", L"Bj\u00F6rk",
+        { "combining accent", "Caf" "e\xCC\x81", "L\xC3\xB6ven", "n\xCC\x83", 0, L"Caf\u00E9", L"L\u00F6ven",
           L"\u00F1" },
         { "mark without a precomposed form stays", "q\xCC\x81", "", "", 0, L"q\u0301", L"", L"" },
         { "beyond the basic plane", "\xF0\x9F\x98\x80", "", "", 0, L"\xD83D\xDE00", L"", L"" },

@@ -5,6 +5,8 @@
 #include "BFQuickTime.h"
 #include "FakeQTML.h"
 
+#include <optional>
+
 using namespace hosttest;
 
 namespace {
@@ -49,47 +51,41 @@ TEST_F(QuickTime, AbsentLibraryMakesEveryCallHarmless)
     EXPECT_EQ(nullptr, GetModuleHandleW(L"QuickTime.qts"));
 }
 
-TEST_F(QuickTime, FolderWithoutLibraryIsAbsent)
-{
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    QTSysDirValue reg(HKEY_CURRENT_USER, temp);
-    ASSERT_TRUE(reg.Ok());
-    EXPECT_FALSE(BFQuickTime::Available());
-    EXPECT_EQ(0, BFQuickTime::GetHandleSize(nullptr));
-}
-
+// QTSysDir is looked up under the machine's key, then the user's; the first folder that
+// holds the library wins, and a folder without it counts as no entry.
 TEST_F(QuickTime, FoundThroughEitherRegistration)
 {
     const std::wstring folder = FakeQTML::FolderOf(FAKE_QTML_DLL);
+    wchar_t tempBuf[MAX_PATH];
+    GetTempPathW(MAX_PATH, tempBuf);
+    const std::wstring noLibrary = tempBuf;
     struct Case {
         const char* what;
-        HKEY root;
-        std::wstring dir;
+        std::wstring machine, user;   // empty: no entry under that root
+        bool want;
     } cases[] = {
-        { "machine", HKEY_LOCAL_MACHINE, folder },
-        { "machine, trailing separator", HKEY_LOCAL_MACHINE, folder + L"\\" },
-        { "user", HKEY_CURRENT_USER, folder },
+        { "machine", folder, L"", true },
+        { "machine, trailing separator", folder + L"\\", L"", true },
+        { "user", L"", folder, true },
+        { "a machine entry that names no library does not hide the user's", noLibrary, folder, true },
+        { "user folder without the library", L"", noLibrary, false },
     };
     for (const Case& c : cases) {
         BFQuickTime::Release();
         ASSERT_EQ(nullptr, GetModuleHandleW(L"QuickTime.qts")) << c.what;
-        QTSysDirValue reg(c.root, c.dir);
-        ASSERT_TRUE(reg.Ok()) << c.what;
-        EXPECT_TRUE(BFQuickTime::Available()) << c.what;
-        EXPECT_NE(nullptr, GetModuleHandleW(L"QuickTime.qts")) << c.what;
+        std::optional<QTSysDirValue> machine, user;
+        if (!c.machine.empty()) {
+            ASSERT_TRUE(machine.emplace(HKEY_LOCAL_MACHINE, c.machine).Ok()) << c.what;
+        }
+        if (!c.user.empty()) {
+            ASSERT_TRUE(user.emplace(HKEY_CURRENT_USER, c.user).Ok()) << c.what;
+        }
+        EXPECT_EQ(c.want, BFQuickTime::Available()) << c.what;
+        EXPECT_EQ(c.want, GetModuleHandleW(L"QuickTime.qts") != nullptr) << c.what;
+        if (!c.want) {
+            EXPECT_EQ(0, BFQuickTime::GetHandleSize(nullptr)) << c.what;
+        }
     }
-}
-
-// A machine entry that names no library does not hide the user's.
-TEST_F(QuickTime, UserEntryUsedWhenMachineEntryFails)
-{
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    QTSysDirValue machine(HKEY_LOCAL_MACHINE, temp);
-    QTSysDirValue user(HKEY_CURRENT_USER, FakeQTML::FolderOf(FAKE_QTML_DLL));
-    ASSERT_TRUE(machine.Ok() && user.Ok());
-    EXPECT_TRUE(BFQuickTime::Available());
 }
 
 TEST_F(QuickTime, CallsReachTheLibrary)

@@ -197,7 +197,7 @@ TEST_F(VisualHostInstance, RefreshSendsFullRedraw)
     host.Refresh();
     auto cmds = Commands();
     ASSERT_EQ(1u, cmds.size());
-    EXPECT_EQ(0x52656672, cmds[0].message);   // "Refr"
+    EXPECT_EQ(kRefr, cmds[0].message);
     EXPECT_EQ(0, cmds[0].arg1);
     EXPECT_EQ(0, cmds[0].arg2);
 }

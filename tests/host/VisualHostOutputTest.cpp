@@ -237,6 +237,9 @@ TEST_F(VisualHostOutput, DisablingLeavesDelayZeroAndIntervalOff)
     host.SetOutputWind(nullptr, 0);
     EXPECT_EQ(0, host.mFrameDelay);
     EXPECT_EQ(-1, host.mTimerInterval);
+    ASSERT_FALSE(TimerCalls().empty());
+    EXPECT_FALSE(TimerCalls().back().arm);
+    EXPECT_TRUE(TimerCalls().back().killed) << "the running timer was not the one killed";
 
     // No more ticks reach the engine once the timer is off.
     size_t renders = sEngine.Calls(kREC_Render).size();

@@ -8,48 +8,18 @@ using namespace hosttest;
 
 namespace {
 
-const long kKey = 0x4B657920;    // "Key "
-const long kJoys = 0x4A6F7973;   // "Joys"
-const long kMous = 0x4D6F7573;   // "Mous"
-const long kRefr = 0x52656672;   // "Refr"
-
 // lParam of a key message: repeat count 1, the scan code in bits 16 to 23.
 long KeyLParam(unsigned inScan)
 {
     return (long)((inScan << 16) | 1);
 }
 
-class WindowMessages : public HostTest {
+class WindowMessages : public OutputWindowTest {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-        Start(mHost);
-        mWind = Window();
-        mHost.SetOutputWind(mWind, 0);
-        mMark = sEngine.CallCount();
-    }
-    void TearDown() override
-    {
-        mHost.ReleaseInstance();
-        HostTest::TearDown();
-    }
-
     long Send(unsigned inMsg, unsigned inWParam, long inLParam, int& outHandled)
     {
         outHandled = 77;   // must be overwritten
         return mHost.OnWindowMessage(inMsg, inWParam, inLParam, outHandled);
-    }
-
-    // Engine commands since the set-up.
-    std::vector<REC_Call> NewCommands() const
-    {
-        std::vector<REC_Call> out;
-        REC_Call call;
-        for (int i = mMark; sEngine.GetCall(i, &call); ++i)
-            if (call.entry == kREC_Command)
-                out.push_back(call);
-        return out;
     }
 
     // True when a message of that kind waits for the window (left in the queue).
@@ -58,10 +28,6 @@ protected:
         MSG msg;
         return PeekMessageA(&msg, inWind, inMsg, inMsg, PM_NOREMOVE) != 0;
     }
-
-    BFVisualHost mHost;
-    HWND mWind = nullptr;
-    int mMark = 0;
 };
 
 TEST_F(WindowMessages, ArrowKeysBecomeJoystick)
@@ -217,7 +183,7 @@ TEST_F(WindowMessages, ClickTakesFocusUnlessFullscreenWindowIsInFront)
         ASSERT_NE(nullptr, front);
         SetForegroundWindow(front);
         SetFocus(front);
-        PumpUntil([&] { return GetForegroundWindow() == front; }, 1000);
+        PumpUntil([&] { return GetForegroundWindow() == front; });
         ASSERT_EQ(front, GetForegroundWindow()) << c.frontClass;
         ASSERT_EQ(front, GetFocus());
 
@@ -262,6 +228,37 @@ TEST_F(WindowMessages, DoubleClickDropsOneWaitingMouseMessage)
         EXPECT_EQ(c.wantUpsLeft == 1 ? 2 : 1, firstParam) << "the first waiting one goes";
         EXPECT_TRUE(PeekMessageA(&msg, other, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE));
         EXPECT_TRUE(PeekMessageA(&msg, mWind, WM_KEYUP, WM_KEYUP, PM_REMOVE));
+    }
+}
+
+// Only WM_MOUSEMOVE to WM_MBUTTONDBLCLK count as the mouse message a double click
+// leaves behind; wheel and extra-button messages queued before it stay.
+TEST_F(WindowMessages, DoubleClickDropsOnlyButtonAndMoveMessages)
+{
+    const UINT kWheel = 0x20A, kXDown = 0x20B, kXDblClk = 0x20D, kHWheel = 0x20E;
+    struct Case {
+        const char* what;
+        UINT queued[2];
+        bool wantLeft[2];
+    } cases[] = {
+        { "wheel stays, middle double click goes", { kWheel, WM_MBUTTONDBLCLK }, { true, false } },
+        { "horizontal wheel stays, move goes", { kHWheel, WM_MOUSEMOVE }, { true, false } },
+        { "extra buttons stay", { kXDown, kXDblClk }, { true, true } },
+        { "the first of two in range goes", { WM_MOUSEMOVE, WM_RBUTTONDOWN }, { false, true } },
+    };
+    for (const Case& c : cases) {
+        DrainQueue();
+        for (int i = 0; i < 2; ++i)
+            PostMessageA(mWind, c.queued[i], 0, 100 + i);
+        int handled;
+        Send(WM_LBUTTONDBLCLK, MK_LBUTTON, 0, handled);
+        for (int i = 0; i < 2; ++i) {
+            MSG msg;
+            bool left = false;
+            while (PeekMessageA(&msg, mWind, c.queued[i], c.queued[i], PM_REMOVE))
+                left = left || msg.lParam == 100 + i;
+            EXPECT_EQ(c.wantLeft[i], left) << c.what << ": message 0x" << std::hex << c.queued[i];
+        }
     }
 }
 

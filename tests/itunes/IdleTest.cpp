@@ -1,5 +1,6 @@
 // "null": the 20-second rule that releases an instance without output, and what a new
 // instance is told afterwards.
+#include "ImportPatch.h"
 #include "PluginFixture.h"
 
 namespace {
@@ -89,6 +90,50 @@ TEST_F(IdleTest, IdleWithoutAnyInstanceDoesNothing)
     ASSERT_EQ(0, Idle());
     EXPECT_TRUE(EngineCalls(kREC_ReleaseInstance).empty());
     EXPECT_TRUE(EngineCalls(kREC_Render).empty());
+}
+
+// Every look at the display without a port window asks for the player's main window
+// by its class; counting those lookups counts the display checks.
+int sPlayerWindowLookups = 0;
+HWND WINAPI CountingFindWindowA(LPCSTR inClass, LPCSTR inTitle)
+{
+    if (inClass && std::strcmp(inClass, "iTunes") == 0)
+        sPlayerWindowLookups++;
+    return FindWindowA(inClass, inTitle);
+}
+
+TEST_F(IdleTest, TheDisplayIsExaminedAtMostEvery400msOrAtOnceWhenTheClockWentBack)
+{
+    ASSERT_EQ(0, mPlayer.VisualInit());   // "init" examines the display: the last check is now
+    void* original = FakeSwapImport(mPlayer.Module(), "user32.dll", "FindWindowA", (void*)CountingFindWindowA);
+    ASSERT_NE(nullptr, original);
+    sPlayerWindowLookups = 0;
+
+    struct Step {
+        const char* what;
+        long advanceMS;   // negative: the tick is turned back
+        int wantChecks;   // display checks so far
+    } steps[] = {
+        {"100 ms after init", 100, 0},
+        {"exactly 400 ms after", 300, 0},
+        {"401 ms after", 1, 1},
+        {"100 ms after that check", 100, 1},
+        {"another 300 ms: 400 after the check", 300, 1},
+        {"clock back 50 ms, still after the last check", -50, 1},
+        {"clock back 500 ms: earlier than the last check", -500, 2},
+        {"100 ms after the check made then", 100, 2},
+        {"401 ms after it", 301, 3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.advanceMS >= 0)
+            FakeClock::Advance((unsigned long)s.advanceMS);
+        else
+            FakeClock::SetTick(FakeClock::Tick() - (unsigned long)-s.advanceMS);
+        ASSERT_EQ(0, Idle());
+        EXPECT_EQ(s.wantChecks, sPlayerWindowLookups);
+    }
+    FakeSwapImport(mPlayer.Module(), "user32.dll", "FindWindowA", original);
 }
 
 }  // namespace

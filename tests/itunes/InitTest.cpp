@@ -46,6 +46,7 @@ TEST_F(PluginTest, StoredSettingsAreKeptOnlyWhenWholeMarkedAndPlausible)
         bool kept;
     } cases[] = {
         {"whole record", PrefsBytes(32, w, h, 16), -1, 0, true},
+        {"kept, but no display offers 1001 x 701", PrefsBytes(32, 1001, 701, 16), -1, 0, true},
         {"height 99", PrefsBytes(32, w, 99, 16), -1, 0, false},
         {"width 99", PrefsBytes(32, 99, h, 16), -1, 0, false},
         {"marker 16", PrefsBytes(16, w, h, 16), -1, 0, false},
@@ -62,7 +63,8 @@ TEST_F(PluginTest, StoredSettingsAreKeptOnlyWhenWholeMarkedAndPlausible)
         ASSERT_EQ(0, mPlayer.VisualInit());
 
         // The full-screen options follow the kept settings; without them the bit depths
-        // are 0 and the size is the display's current one.
+        // are 0. The size is the preferred one when it is a mode of the display, else
+        // the display's current one (every case here ends up with the current size).
         std::vector<FakePlayerCall> sfop = mPlayer.Calls(kPlayerSetFullScreenOptionsMessage);
         ASSERT_EQ(1u, sfop.size());
         const PlayerSetFullScreenOptionsMessage& opt = sfop[0].info.u.setFullScreenOptionsMessage;

@@ -1,4 +1,5 @@
 // "show"/"swin": the instance, the port handed to the engine, the window procedure.
+#include "ImportPatch.h"
 #include "PluginFixture.h"
 
 namespace {
@@ -47,21 +48,48 @@ TEST_F(PluginTest, FirstShowCreatesTheInstanceAndHandsOverTheWindow)
     EXPECT_FALSE(KillTimer(mWindows.Port(), 55));
 }
 
-TEST_F(PluginTest, PortTimerTicksAboutEvery700ms)
+// The plug-in's own SetTimer calls, recorded on their way to Windows.
+struct TimerRequest {
+    HWND wind;
+    UINT_PTR id;
+    UINT ms;
+};
+std::vector<TimerRequest> sTimerRequests;
+UINT_PTR WINAPI RecordingSetTimer(HWND inWind, UINT_PTR inID, UINT inMS, TIMERPROC inProc)
 {
-    StartShowing();
+    sTimerRequests.push_back(TimerRequest{inWind, inID, inMS});
+    return SetTimer(inWind, inID, inMS, inProc);
+}
+
+TEST_F(PluginTest, PortTimerIsAskedForEvery700msAndTicks)
+{
+    ASSERT_EQ(0, mPlayer.VisualInit());
+    void* original = FakeSwapImport(mPlayer.Module(), "user32.dll", "SetTimer", (void*)RecordingSetTimer);
+    ASSERT_NE(nullptr, original);
+    sTimerRequests.clear();
+    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 480, 640}, false));
+    FakeSwapImport(mPlayer.Module(), "user32.dll", "SetTimer", original);
+
+    int portTimers = 0;
+    for (const TimerRequest& r : sTimerRequests) {
+        if (r.id != 55)
+            continue;
+        portTimers++;
+        EXPECT_EQ(mWindows.Port(), r.wind);
+        EXPECT_EQ(700u, r.ms);
+    }
+    EXPECT_EQ(1, portTimers);
+
+    // And Windows delivers it to the port (bounded wait, no timing threshold).
     FakePlayerWindows::sPortMessages.clear();
-    DWORD start = GetTickCount();
-    int ticks = 0;
-    while (GetTickCount() - start < 1600) {
+    bool ticked = false;
+    for (DWORD start = GetTickCount(); !ticked && GetTickCount() - start < 10000;) {
         FakePumpMessages();
+        for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
+            ticked = ticked || (m.msg == WM_TIMER && m.wParam == 55);
         Sleep(10);
     }
-    for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
-        if (m.msg == WM_TIMER && m.wParam == 55)
-            ticks++;
-    // 1600 ms hold two periods of 700 ms; a 1000 ms or 300 ms timer would give 1 or 5.
-    EXPECT_EQ(2, ticks);
+    EXPECT_TRUE(ticked);
 }
 
 TEST_F(PluginTest, ShowReportsTheCurrentTrackToTheNewInstance)
@@ -205,6 +233,69 @@ TEST_F(PluginTest, DestroyedPortGetsItsProcedureBackBeforeItGoes)
     ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 50, 50}, false, kVisualPluginSetWindowMessage));
     EXPECT_EQ(mWindows.Port(), EngineCalls(kREC_SetPort).back().port);
     EXPECT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+}
+
+// "hide" stops the output and forgets the port, but the window still runs the
+// plug-in's procedure; whatever comes next must give it back the player's own.
+TEST_F(PluginTest, AHiddenPortGetsItsProcedureBackWhenThePlugInLetsGo)
+{
+    enum Next { kClose, kOtherWindowed, kOtherFullScreen, kSameAgain };
+    struct Case {
+        const char* what;
+        Next next;
+        bool portKeepsPluginProc;
+    } cases[] = {
+        {"the visualizer closes", kClose, false},
+        {"a windowed port elsewhere", kOtherWindowed, false},
+        {"a full-screen port elsewhere", kOtherFullScreen, false},
+        {"the same window again", kSameAgain, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(mWindows.Create());
+        FakePlayerWindows other;
+        ASSERT_TRUE(other.Create(320, 240));
+        StartShowing();
+        ASSERT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+
+        VisualPluginMessageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        ASSERT_EQ(0, mPlayer.Send(kVisualPluginHideWindowMessage, &info));
+        switch (c.next) {
+            case kClose:
+                ASSERT_EQ(0, mPlayer.Cleanup());
+                break;
+            case kOtherWindowed:
+                ASSERT_EQ(0, mPlayer.ShowWindow(other.Port(), Rect{0, 0, 240, 320}, false));
+                EXPECT_NE(FakePlayerWindows::PortProc(), ProcOf(other.Port()));
+                break;
+            case kOtherFullScreen:
+                ASSERT_EQ(0, mPlayer.ShowWindow(other.Port(), Rect{0, 0, 240, 320}, true));
+                EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(other.Port()));
+                break;
+            case kSameAgain:
+                ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 480, 640}, false));
+                break;
+        }
+        if (c.portKeepsPluginProc) {
+            EXPECT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+        } else {
+            EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+        }
+
+        // Messages to the old port reach the player's procedure either way.
+        FakePlayerWindows::sPortMessages.clear();
+        SendMessageA(mWindows.Port(), WM_USER + 7, 0, 0);
+        bool seen = false;
+        for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
+            seen = seen || (m.msg == WM_USER + 7);
+        EXPECT_TRUE(seen);
+
+        if (mPlayer.mRefCon) {
+            ASSERT_EQ(0, mPlayer.Cleanup());
+        }
+        mEngine.Reset();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BFToolbox.h"
+#include "DoubleLibrary.h"
 
 enum : long {
     kFQT_HLock = 1,
@@ -28,8 +29,7 @@ struct FQT_Call {
     long   result;
 };
 
-struct FakeQTML {
-    HMODULE lib = nullptr;
+struct FakeQTML : doubles::DoubleLibrary {
     void (*Reset)() = nullptr;                        // log, origin and every handle
     int (*CallCount)() = nullptr;
     bool (*GetCall)(int inIndex, FQT_Call* outCall) = nullptr;
@@ -41,7 +41,7 @@ struct FakeQTML {
     int (*LiveHandles)() = nullptr;                   // made and not yet disposed
 
     // Binds the module at a build path (Unix paths are reached through Wine's drive Z:).
-    bool Bind(const char* inBuildPath) { return BindModule(LoadLibraryW(NativePath(inBuildPath).c_str())); }
+    bool Bind(const char* inBuildPath) { return BindModule(LoadLibraryW(doubles::NativePath(inBuildPath).c_str())); }
 
     bool BindModule(HMODULE inLib)
     {
@@ -52,44 +52,12 @@ struct FakeQTML {
                Resolve(LiveHandles, "FQT_LiveHandles");
     }
 
-    void Unbind()
-    {
-        if (lib != nullptr)
-            FreeLibrary(lib);
-        lib = nullptr;
-    }
-
-    std::vector<FQT_Call> Calls() const
-    {
-        std::vector<FQT_Call> out;
-        FQT_Call call;
-        for (int i = 0; GetCall(i, &call); ++i)
-            out.push_back(call);
-        return out;
-    }
+    std::vector<FQT_Call> Calls() const { return ReadLog(GetCall); }
 
     // The folder the DLL lies in, in Windows form: what QTSysDir must name.
     static std::wstring FolderOf(const char* inBuildPath)
     {
-        std::wstring path = NativePath(inBuildPath);
+        std::wstring path = doubles::NativePath(inBuildPath);
         return path.substr(0, path.find_last_of(L'\\'));
-    }
-
-    static std::wstring NativePath(const char* inBuildPath)
-    {
-        std::wstring out;
-        if (inBuildPath[0] == '/')
-            out = L"Z:";
-        for (const char* p = inBuildPath; *p; ++p)
-            out += (*p == '/') ? L'\\' : (wchar_t)(unsigned char)*p;
-        return out;
-    }
-
-private:
-    template <typename T>
-    bool Resolve(T& outFcn, const char* inName)
-    {
-        outFcn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(lib, inName)));
-        return outFcn != nullptr;
     }
 };

@@ -9,10 +9,10 @@
 #pragma once
 
 #include <windows.h>
-#include <string>
 #include <vector>
 
 #include "BFVisualAPI.h"
+#include "DoubleLibrary.h"
 
 // Which entry point a log entry records.
 enum : long {
@@ -80,8 +80,7 @@ struct REC_Call {
 };
 
 // The DLL's exported test interface, bound by name.
-struct RecordingEngine {
-    HMODULE lib = nullptr;
+struct RecordingEngine : doubles::DoubleLibrary {
     BFGetVisualAPIProc GetAPI = nullptr;
     BFReleaseVisualAPIProc ReleaseAPI = nullptr;
     void (*Reset)() = nullptr;                           // log, scripts, instances, results
@@ -102,8 +101,7 @@ struct RecordingEngine {
     // Binds the DLL at a build path (Unix paths are reached through Wine's drive Z:).
     bool Bind(const char* inBuildPath)
     {
-        std::wstring path = NativePath(inBuildPath);
-        lib = LoadLibraryW(path.c_str());
+        lib = LoadLibraryW(doubles::NativePath(inBuildPath).c_str());
         if (lib == nullptr)
             return false;
         return Resolve(GetAPI, "GetBFVisualAPI") && Resolve(ReleaseAPI, "ReleaseBFVisualAPI") &&
@@ -117,39 +115,13 @@ struct RecordingEngine {
                Resolve(LastSoundData, "REC_LastSoundData");
     }
 
-    void Unbind()
-    {
-        if (lib != nullptr)
-            FreeLibrary(lib);
-        lib = nullptr;
-    }
-
     // The logged calls of one entry point (0: every call), in order.
     std::vector<REC_Call> Calls(long inEntry = 0) const
     {
         std::vector<REC_Call> out;
-        REC_Call call;
-        for (int i = 0; GetCall(i, &call); ++i)
+        for (const REC_Call& call : ReadLog(GetCall))
             if (inEntry == 0 || call.entry == inEntry)
                 out.push_back(call);
         return out;
-    }
-
-    static std::wstring NativePath(const char* inBuildPath)
-    {
-        std::wstring out;
-        if (inBuildPath[0] == '/')
-            out = L"Z:";
-        for (const char* p = inBuildPath; *p; ++p)
-            out += (*p == '/') ? L'\\' : (wchar_t)(unsigned char)*p;
-        return out;
-    }
-
-private:
-    template <typename T>
-    bool Resolve(T& outFcn, const char* inName)
-    {
-        outFcn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(lib, inName)));
-        return outFcn != nullptr;
     }
 };

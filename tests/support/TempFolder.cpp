@@ -1,6 +1,9 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include "WideText.h"
 
 namespace {
 
@@ -26,22 +29,6 @@ void RemoveTree(const std::wstring& inDir)
 
 }  // namespace
 
-std::wstring TempFolder::Widen(const std::string& inUTF8)
-{
-    int n = MultiByteToWideChar(CP_UTF8, 0, inUTF8.data(), (int) inUTF8.size(), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, inUTF8.data(), (int) inUTF8.size(), &out[0], n);
-    return out;
-}
-
-std::string TempFolder::Narrow(const std::wstring& inWide)
-{
-    int n = WideCharToMultiByte(CP_UTF8, 0, inWide.data(), (int) inWide.size(), nullptr, 0, nullptr, nullptr);
-    std::string out(n, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, inWide.data(), (int) inWide.size(), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
 TempFolder::TempFolder()
 {
     static int sCount = 0;
@@ -50,15 +37,21 @@ TempFolder::TempFolder()
     std::wstring dir(base, n);
     if (!dir.empty() && dir.back() == L'\\')
         dir.pop_back();
-    dir += L"\\polar_files_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++sCount);
-    RemoveTree(dir);
+    dir += L"\\polar_test_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++sCount);
+    RemoveTree(L"\\\\?\\" + dir);  // left over by an earlier process that had the same id
     EXPECT_TRUE(CreateDirectoryW(dir.c_str(), nullptr)) << "cannot create the test folder";
     mPath = Narrow(dir);
 }
 
 TempFolder::~TempFolder()
 {
-    RemoveTree(Widen(mPath));
+    // The long form reaches nested folders past the classic 260-character limit too.
+    RemoveTree(L"\\\\?\\" + Widen(mPath));
+}
+
+bool TempFolder::Exists(const std::string& inName) const
+{
+    return GetFileAttributesW(Widen(PathOf(inName)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string TempFolder::WriteFile(const std::string& inName, const char* inData, size_t inLen) const
@@ -69,6 +62,7 @@ std::string TempFolder::WriteFile(const std::string& inName, const char* inData,
     DWORD put = 0;
     if (inLen > 0) {
         EXPECT_TRUE(::WriteFile(h, inData, (DWORD) inLen, &put, nullptr));
+        EXPECT_EQ(put, (DWORD) inLen) << path;
     }
     CloseHandle(h);
     return path;

@@ -1,0 +1,56 @@
+// What the bindings of the test doubles (RecordingEngine.h, FakeQTML.h) and the tests
+// that copy built DLLs around share: the Windows form of a build path, and a loaded
+// module whose exports are bound by name into typed function pointers and whose call
+// log is read entry by entry.
+#pragma once
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace doubles {
+
+// A path the build gave (a Unix path, reached through Wine's drive Z:) in Windows form.
+inline std::wstring NativePath(const char* inBuildPath)
+{
+    std::wstring out;
+    if (inBuildPath[0] == '/')
+        out = L"Z:";
+    for (const char* p = inBuildPath; *p; ++p)
+        out += (*p == '/') ? L'\\' : (wchar_t)(unsigned char)*p;
+    return out;
+}
+
+// Copies share the module; the one that unbinds frees it.
+struct DoubleLibrary {
+    HMODULE lib = nullptr;
+
+    void Unbind()
+    {
+        if (lib != nullptr)
+            FreeLibrary(lib);
+        lib = nullptr;
+    }
+
+protected:
+    // Every entry of the double's call log, in order, through its exported getter.
+    template <typename Call>
+    static std::vector<Call> ReadLog(bool (*inGetCall)(int inIndex, Call* outCall))
+    {
+        std::vector<Call> out;
+        Call call;
+        for (int i = 0; inGetCall(i, &call); ++i)
+            out.push_back(call);
+        return out;
+    }
+
+    // The export inName into outFcn; false when the module lacks it.
+    template <typename T>
+    bool Resolve(T& outFcn, const char* inName) const
+    {
+        outFcn = reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(lib, inName)));
+        return outFcn != nullptr;
+    }
+};
+
+}  // namespace doubles

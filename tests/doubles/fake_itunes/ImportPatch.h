@@ -1,0 +1,10 @@
+// Swaps one imported function of a loaded module by rewriting its import address table,
+// so a test can put its own clock or a counting wrapper under the plug-in's calls.
+// Used by FakeClock and by the plug-in tests.
+#pragma once
+
+#include <windows.h>
+
+// Puts inNew into inModule's slot for inName imported from inDll (matched without
+// regard to case). Returns what the slot held, or null when the module has no such import.
+void* FakeSwapImport(HMODULE inModule, const char* inDll, const char* inName, void* inNew);
