@@ -14,14 +14,15 @@ protected:
     {
         ScriptCallback(kREC_Command, kBFReq_GetCoverArt, kREC_ArgImageRef, 0, false);
         ScriptCallback(kREC_Command, kBFReq_ReleaseCoverArt, kREC_ArgImageRef, 0, false);
-        VisualPluginMessageInfo info;
-        std::memset(&info, 0, sizeof(info));
-        ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
+        ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));
     }
-    REC_Call Answer(long inCode) const
+    // The engine makes one request of inCode on the next command; the host's answer.
+    REC_Call AskOnce(long inCode)
     {
-        std::vector<REC_Call> calls = EngineCalls(kREC_Callback, inCode);
-        return calls.empty() ? REC_Call() : calls.back();
+        size_t before = CallbackCount(inCode);
+        ScriptCallback(kREC_Command, inCode, kREC_ArgImageRef, 0, false);
+        EXPECT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));
+        return NewCallback(inCode, before);
     }
 };
 
@@ -40,14 +41,17 @@ TEST_F(CoverArtTest, NoCoverArtFromThePlayerIsFileNotFound)
         mPlayer.ClearCalls();
         mPlayer.mCoverArt = nullptr;
         mPlayer.mCoverArtStatus = c.playerStatus;
+        size_t asked = CallbackCount(kBFReq_GetCoverArt);
+        size_t givenBack = CallbackCount(kBFReq_ReleaseCoverArt);
         AskAndGiveBack();
         std::vector<FakePlayerCall> covr = mPlayer.Calls(kPlayerGetCurrentTrackCoverArtMessage);
         ASSERT_EQ(1u, covr.size());
         EXPECT_EQ(nullptr, covr[0].info.u.getCurrentTrackCoverArtMessage.coverArt);
-        EXPECT_EQ(-55027, Answer(kBFReq_GetCoverArt).result);
-        EXPECT_EQ(nullptr, Answer(kBFReq_GetCoverArt).after.image.data);
+        REC_Call got = NewCallback(kBFReq_GetCoverArt, asked);
+        EXPECT_EQ(-55027, got.result);
+        EXPECT_EQ(nullptr, got.after.image.data);
         // Nothing was lent, so nothing can be given back.
-        EXPECT_EQ(-55011, Answer(kBFReq_ReleaseCoverArt).result);
+        EXPECT_EQ(-55011, NewCallback(kBFReq_ReleaseCoverArt, givenBack).result);
     }
 }
 
@@ -67,11 +71,7 @@ TEST_F(CoverArtTest, AHandleThatCannotBeReadWithoutTheMediaLibraryIsLeftAlone)
     mPlayer.mCoverArt = &blockPtr;
     mPlayer.mCoverArtFormat = ITFourCC("PNGf");
     StartShowing();
-    ScriptCallback(kREC_Command, kBFReq_GetCoverArt, kREC_ArgImageRef, 0, false);
-    VisualPluginMessageInfo info;
-    std::memset(&info, 0, sizeof(info));
-    ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
-    REC_Call got = Answer(kBFReq_GetCoverArt);
+    REC_Call got = AskOnce(kBFReq_GetCoverArt);
     EXPECT_EQ(-55027, got.result);
     EXPECT_EQ(nullptr, got.after.image.data);
     EXPECT_EQ(0, got.after.image.size);
@@ -122,11 +122,7 @@ TEST_F(CoverArtWithMediaLibraryTest, CoverArtIsLentLockedAndDisposedWhenGivenBac
     mPlayer.mCoverArtFormat = ITFourCC("PNGf");
     StartShowing();
 
-    ScriptCallback(kREC_Command, kBFReq_GetCoverArt, kREC_ArgImageRef, 0, false);
-    VisualPluginMessageInfo info;
-    std::memset(&info, 0, sizeof(info));
-    ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
-    REC_Call got = Answer(kBFReq_GetCoverArt);
+    REC_Call got = AskOnce(kBFReq_GetCoverArt);
     ASSERT_EQ(0, got.result);
     EXPECT_EQ(kBFImage_FileBytes, got.after.image.kind);
     EXPECT_EQ(handle, got.after.image.hostRef);
@@ -139,9 +135,7 @@ TEST_F(CoverArtWithMediaLibraryTest, CoverArtIsLentLockedAndDisposedWhenGivenBac
     EXPECT_FALSE(disposed);
 
     // Given back: unlocked, disposed, the record zeroed; a second time there is nothing.
-    ScriptCallback(kREC_Command, kBFReq_ReleaseCoverArt, kREC_ArgImageRef, 0, false);
-    ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
-    REC_Call back = Answer(kBFReq_ReleaseCoverArt);
+    REC_Call back = AskOnce(kBFReq_ReleaseCoverArt);
     EXPECT_EQ(0, back.result);
     const unsigned char* rec = reinterpret_cast<const unsigned char*>(&back.after.image);
     for (size_t i = 0; i < sizeof(BFImageRef); i++)
@@ -150,9 +144,7 @@ TEST_F(CoverArtWithMediaLibraryTest, CoverArtIsLentLockedAndDisposedWhenGivenBac
     EXPECT_EQ(0, locks);
     EXPECT_TRUE(disposed);
 
-    ScriptCallback(kREC_Command, kBFReq_ReleaseCoverArt, kREC_ArgImageRef, 0, false);
-    ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
-    EXPECT_EQ(-55011, Answer(kBFReq_ReleaseCoverArt).result);
+    EXPECT_EQ(-55011, AskOnce(kBFReq_ReleaseCoverArt).result);
 }
 
 }  // namespace

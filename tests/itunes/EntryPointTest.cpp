@@ -36,19 +36,14 @@ TEST_F(PluginTest, InitRegistersTheVisualizerWithExactlyTheseBytes)
             continue;  // the handler's address, checked below
         EXPECT_EQ(want[i], got[i]) << "byte " << i;
     }
-    // The rest of the union is zero as well.
-    const unsigned char* all = reinterpret_cast<const unsigned char*>(&info);
-    for (size_t i = 12 + 112; i < sizeof(info); i++)
-        EXPECT_EQ(0, all[i]) << "byte " << i;
+    static_assert(sizeof(PlayerMessageInfo) == 12 + 112, "the record above is the whole union");
 
     // The entry point's message itself is not answered: its outputs stay as the player set them.
     EXPECT_EQ(0x5EEDu, mPlayer.mLastMain.options);
     EXPECT_EQ(reinterpret_cast<void*>(0x5EED0000), mPlayer.mLastMain.refCon);
 
     // The handler lies inside the plug-in's own image.
-    MEMORY_BASIC_INFORMATION mbi;
-    ASSERT_NE(0u, VirtualQuery(reinterpret_cast<void*>(info.u.registerVisualPluginMessage.handler), &mbi, sizeof(mbi)));
-    EXPECT_EQ(reinterpret_cast<void*>(mPlayer.Module()), mbi.AllocationBase);
+    EXPECT_TRUE(InModule(mPlayer.Module(), reinterpret_cast<void*>(info.u.registerVisualPluginMessage.handler)));
 }
 
 TEST_F(PluginTest, EntryPointAnswersByMessage)
@@ -79,7 +74,7 @@ TEST_F(PluginTest, RegistrationStatusIsPassedBack)
 
 TEST(PluginExport, OnlyTheEntryPointIsExportedUndecorated)
 {
-    HMODULE lib = LoadLibraryA(FakeNativePathA(POLAR_ITUNES_DLL).c_str());
+    HMODULE lib = LoadLibraryW(doubles::NativePath(POLAR_ITUNES_DLL).c_str());
     ASSERT_NE(nullptr, lib);
     const BYTE* base = reinterpret_cast<const BYTE*>(lib);
     const IMAGE_NT_HEADERS* nt =

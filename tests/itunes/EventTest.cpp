@@ -56,13 +56,11 @@ TEST_F(PluginTest, AnEventMessageWithoutARecordIsNotHandled)
 TEST_F(PluginTest, UnknownVisualMessagesAreNotHandled)
 {
     StartShowing();
-    VisualPluginMessageInfo info;
-    std::memset(&info, 0, sizeof(info));
-    EXPECT_EQ(-4, mPlayer.Send(ITFourCC("wxyz"), &info));
+    EXPECT_EQ(-4, mPlayer.SendEmpty(ITFourCC("wxyz")));
     const unsigned long quiet[] = {kVisualPluginConfigureMessage, kVisualPluginSetPositionMessage,
                                    kVisualPluginDisableMessage, kVisualPluginEnableMessage};
     for (unsigned long code : quiet)
-        EXPECT_EQ(0, mPlayer.Send(code, &info));
+        EXPECT_EQ(0, mPlayer.SendEmpty(code));
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The engine's full-screen requests: "FSHt" becomes the player's "sful", "FSPr" becomes
 // the settings record the player stores at "clr ".
+#include "ImportPatch.h"
 #include "PluginFixture.h"
 
 namespace {
 
-long Update(FakeITunes& ioPlayer)
+// The windows the plug-in asks Windows to bring to the foreground.
+std::vector<HWND> sForegroundRequests;
+BOOL WINAPI RecordingSetForegroundWindow(HWND inWind)
 {
-    VisualPluginMessageInfo info;
-    std::memset(&info, 0, sizeof(info));
-    return ioPlayer.Send(kVisualPluginUpdateMessage, &info);
+    sForegroundRequests.push_back(inWind);
+    return SetForegroundWindow(inWind);
 }
 
 TEST_F(PluginTest, EngineFullScreenRequestGoesToThePlayer)
@@ -25,20 +27,26 @@ TEST_F(PluginTest, EngineFullScreenRequestGoesToThePlayer)
         {"player refuses", 1, -50, 1, -55010},
     };
     StartShowing();
+    void* original = FakeSwapImport(mPlayer.Module(), "user32.dll", "SetForegroundWindow",
+                                    (void*)RecordingSetForegroundWindow);
+    ASSERT_NE(nullptr, original);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mPlayer.ClearCalls();
+        sForegroundRequests.clear();
         mPlayer.mFullScreenStatus = c.playerStatus;
+        size_t before = CallbackCount(kBFReq_SetFullscreen);
         ScriptCallback(kREC_Command, kBFReq_SetFullscreen, kREC_ArgValue, c.enter, false);
-        ASSERT_EQ(0, Update(mPlayer));   // "Refr" is the command the request rides on
+        ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));   // "Refr" carries the request
         std::vector<FakePlayerCall> sful = mPlayer.Calls(kPlayerSetFullScreenMessage);
         ASSERT_EQ(1u, sful.size());
         EXPECT_EQ(c.wantByte, sful[0].info.u.setFullScreenMessage.fullScreen);
         EXPECT_EQ(124u, sful[0].info.messageInfoSize);
-        std::vector<REC_Call> asked = EngineCalls(kREC_Callback, kBFReq_SetFullscreen);
-        ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(c.wantAnswer, asked.back().result);
+        EXPECT_EQ(c.wantAnswer, NewCallback(kBFReq_SetFullscreen, before).result);
+        // The player's main window (class "iTunes") is brought forward first.
+        EXPECT_EQ(std::vector<HWND>{mWindows.Main()}, sForegroundRequests);
     }
+    FakeSwapImport(mPlayer.Module(), "user32.dll", "SetForegroundWindow", original);
 }
 
 TEST_F(PluginTest, PreferredModeFromTheEngineIsStoredAtCleanup)
@@ -63,11 +71,10 @@ TEST_F(PluginTest, PreferredModeFromTheEngineIsStoredAtCleanup)
         script.code = kBFReq_FullscreenPrefs;
         script.argKind = kREC_ArgFullscreenRes;
         script.res = c.res;
+        size_t before = CallbackCount(kBFReq_FullscreenPrefs);
         mEngine.AddScript(&script);
-        ASSERT_EQ(0, Update(mPlayer));
-        std::vector<REC_Call> asked = EngineCalls(kREC_Callback, kBFReq_FullscreenPrefs);
-        ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(0, asked.back().result);
+        ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));
+        EXPECT_EQ(0, NewCallback(kBFReq_FullscreenPrefs, before).result);
 
         // Not applied at once: stored when the visualizer closes.
         EXPECT_TRUE(mPlayer.Calls(kPlayerSetPluginDataMessage).empty());
@@ -83,10 +90,8 @@ TEST_F(PluginTest, APreferenceRequestWithoutARecordChangesNothing)
 {
     StartShowing();
     ScriptCallback(kREC_Command, kBFReq_FullscreenPrefs, kREC_ArgValue, 0, false);
-    ASSERT_EQ(0, Update(mPlayer));
-    std::vector<REC_Call> asked = EngineCalls(kREC_Callback, kBFReq_FullscreenPrefs);
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(-55011, asked.back().result);
+    ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));
+    EXPECT_EQ(-55011, NewCallback(kBFReq_FullscreenPrefs, 0).result);
     ASSERT_EQ(0, mPlayer.Cleanup());
     EXPECT_TRUE(mPlayer.Calls(kPlayerSetPluginDataMessage).empty());
 }

@@ -7,18 +7,7 @@ namespace {
 
 class IdleTest : public PluginTest {
 protected:
-    long Idle()
-    {
-        VisualPluginMessageInfo info;
-        std::memset(&info, 0, sizeof(info));
-        return mPlayer.Send(kVisualPluginIdleMessage, &info);
-    }
-    long StopMessage()
-    {
-        VisualPluginMessageInfo info;
-        std::memset(&info, 0, sizeof(info));
-        return mPlayer.Send(kVisualPluginStopMessage, &info);
-    }
+    long Idle() { return mPlayer.SendEmpty(kVisualPluginIdleMessage); }
     void NoPort()
     {
         ASSERT_EQ(0, mPlayer.ShowWindow(nullptr, Rect{0, 0, 0, 0}, false, kVisualPluginSetWindowMessage));
@@ -54,7 +43,7 @@ TEST_F(IdleTest, AnInstanceWithAWindowIsNeverReleased)
 TEST_F(IdleTest, ANewInstanceHearsTheTrackAgain)
 {
     StartShowing();
-    ITTrackInfo song = FakeTrack(L"Aurora", L"The Lights", L"North");
+    ITTrackInfo song = FakeTrack(L"Sample Title", L"Sample Artist", L"Sample Album");
     ASSERT_EQ(0, mPlayer.Play(&song, nullptr));
     ASSERT_EQ(1u, TrackCalls().size());
     NoPort();
@@ -64,17 +53,17 @@ TEST_F(IdleTest, ANewInstanceHearsTheTrackAgain)
     ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 100, 100}, false, kVisualPluginSetWindowMessage));
     std::vector<REC_Call> tracks = TrackCalls();
     ASSERT_EQ(2u, tracks.size());
-    EXPECT_EQ(L"Aurora", TrackText(tracks[1].track.title));
-    EXPECT_EQ(L"The Lights", TrackText(tracks[1].track.artist));
+    EXPECT_EQ(L"Sample Title", TrackText(tracks[1].track.title));
+    EXPECT_EQ(L"Sample Artist", TrackText(tracks[1].track.artist));
     EXPECT_TRUE(tracks[1].knownInstance);
 }
 
 TEST_F(IdleTest, AfterAStopTheNewInstanceHearsNoOldTrack)
 {
     StartShowing();
-    ITTrackInfo song = FakeTrack(L"Aurora", L"The Lights", L"North");
+    ITTrackInfo song = FakeTrack(L"Sample Title", L"Sample Artist", L"Sample Album");
     ASSERT_EQ(0, mPlayer.Play(&song, nullptr));
-    ASSERT_EQ(0, StopMessage());
+    ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginStopMessage));
     NoPort();
     FakeClock::Advance(20000);
     ASSERT_EQ(0, Idle());

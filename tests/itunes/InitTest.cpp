@@ -1,4 +1,5 @@
 // The handler's "init": stored settings, full-screen options, the engine session.
+#include "ImportPatch.h"
 #include "PluginFixture.h"
 
 namespace {
@@ -84,6 +85,64 @@ TEST_F(PluginTest, StoredSettingsAreKeptOnlyWhenWholeMarkedAndPlausible)
             EXPECT_TRUE(sprf.empty());
         }
     }
+}
+
+// The display's modes as the plug-in asks Windows for them, answered from a fixed list
+// for every device name.
+struct FixedMode {
+    DWORD width, height, bits;
+};
+const FixedMode kFixedModes[] = {{640, 480, 32}, {800, 600, 32}, {1024, 768, 24}, {1152, 864, 16}};
+
+BOOL WINAPI FixedEnumDisplaySettingsA(LPCSTR, DWORD inModeNum, DEVMODEA* ioMode)
+{
+    if (inModeNum >= sizeof(kFixedModes) / sizeof(kFixedModes[0]))
+        return FALSE;
+    ioMode->dmPelsWidth = kFixedModes[inModeNum].width;
+    ioMode->dmPelsHeight = kFixedModes[inModeNum].height;
+    ioMode->dmBitsPerPel = kFixedModes[inModeNum].bits;
+    ioMode->dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    return TRUE;
+}
+
+TEST_F(PluginTest, FullScreenSizeIsThePreferredOneOnlyWhenTheDisplayOffersItIn32Bits)
+{
+    void* original = FakeSwapImport(mPlayer.Module(), "user32.dll", "EnumDisplaySettingsA",
+                                    (void*)FixedEnumDisplaySettingsA);
+    ASSERT_NE(nullptr, original);
+    const short w = (short)GetSystemMetrics(SM_CXSCREEN);
+    const short h = (short)GetSystemMetrics(SM_CYSCREEN);
+    struct Case {
+        const char* what;
+        long width, height;
+        short depth;
+        short wantWidth, wantHeight;
+    } cases[] = {
+        {"800 x 600 is a mode", 800, 600, 32, 800, 600},
+        {"a mode, with the preferred depth passed on", 640, 480, 16, 640, 480},
+        {"a 24-bit mode counts as 32", 1024, 768, 32, 1024, 768},
+        {"offered at 16 bits only: the current size", 1152, 864, 16, w, h},
+        {"no such mode: the current size", 1600, 1200, 32, w, h},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.wantWidth == w && c.wantHeight == h) {
+            ASSERT_FALSE(c.width == w && c.height == h) << "the display's own size tells nothing here";
+        }
+        mPlayer.ClearCalls();
+        mPlayer.mStoredData = PrefsBytes(32, c.width, c.height, c.depth);
+        ASSERT_EQ(0, mPlayer.VisualInit());
+        std::vector<FakePlayerCall> sfop = mPlayer.Calls(kPlayerSetFullScreenOptionsMessage);
+        ASSERT_EQ(1u, sfop.size());
+        const PlayerSetFullScreenOptionsMessage& opt = sfop[0].info.u.setFullScreenOptionsMessage;
+        EXPECT_EQ(c.depth, opt.minBitDepth);
+        EXPECT_EQ(32, opt.maxBitDepth);
+        EXPECT_EQ(c.depth, opt.preferredBitDepth);
+        EXPECT_EQ(c.wantWidth, opt.desiredWidth);
+        EXPECT_EQ(c.wantHeight, opt.desiredHeight);
+        ASSERT_EQ(0, mPlayer.Cleanup());
+    }
+    FakeSwapImport(mPlayer.Module(), "user32.dll", "EnumDisplaySettingsA", original);
 }
 
 TEST_F(PluginTest, InitOnTheExistingObjectReloadsSettingsButKeepsTheSession)

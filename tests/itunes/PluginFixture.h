@@ -25,12 +25,11 @@ protected:
         EngineInstall::RemoveAny();
         if (WantEngine()) {
             ASSERT_TRUE(mInstall.Install(RECORDING_ENGINE_DLL));
-            std::string dll(mInstall.InstalledDll().begin(), mInstall.InstalledDll().end());
-            ASSERT_TRUE(mEngine.Bind(dll.c_str()));
+            ASSERT_TRUE(mEngine.Bind(mInstall.InstalledDllA().c_str()));
             mEngine.Reset();
         }
         ASSERT_TRUE(mWindows.Create());
-        ASSERT_TRUE(mPlayer.Load(FakeNativePathA(POLAR_ITUNES_DLL).c_str()));
+        ASSERT_TRUE(mPlayer.Load(POLAR_ITUNES_DLL));
         ASSERT_TRUE(FakeClock::Install(mPlayer.Module()));
         ASSERT_EQ(0, mPlayer.Main(kPluginInitMessage));
         ASSERT_NE(nullptr, mPlayer.Handler());
@@ -67,6 +66,24 @@ protected:
 
     std::vector<REC_Call> TrackCalls() const { return EngineCalls(kREC_Command, kBFMsg_Track); }
 
+    // The engine's call-backs with one request code so far; a test notes the count before
+    // a step and reads the new ones with NewCallback.
+    size_t CallbackCount(long inCode) const { return EngineCalls(kREC_Callback, inCode).size(); }
+    // The one call-back of inCode made after inBefore of them; a failure unless exactly
+    // one came, so a missing request cannot pass on a zero-filled record.
+    REC_Call NewCallback(long inCode, size_t inBefore) const
+    {
+        std::vector<REC_Call> calls = EngineCalls(kREC_Callback, inCode);
+        if (calls.size() != inBefore + 1) {
+            ADD_FAILURE() << "call-backs of this code: " << calls.size() << ", expected " << inBefore + 1;
+            REC_Call none;
+            std::memset(&none, 0, sizeof(none));
+            none.result = kREC_Unset;
+            return none;
+        }
+        return calls.back();
+    }
+
     // A call-back the engine makes during every call of one of its entry points.
     void ScriptCallback(long inDuring, long inCode, long inArgKind, long inArg1 = 0, bool inRepeat = true)
     {
@@ -85,6 +102,15 @@ protected:
     FakePlayerWindows mWindows;
     FakeITunes mPlayer;
 };
+
+// Whether an address lies in the plug-in's own image (its handler, its window procedure).
+inline bool InModule(HMODULE inModule, const void* inAddress)
+{
+    MEMORY_BASIC_INFORMATION mbi;
+    if (!inAddress || VirtualQuery(inAddress, &mbi, sizeof(mbi)) == 0)
+        return false;
+    return mbi.AllocationBase == reinterpret_cast<void*>(inModule);
+}
 
 // A UTF-16 text field of the engine's track record as a string.
 inline std::wstring TrackText(const wchar_t* inField)

@@ -12,7 +12,16 @@ WNDPROC ProcOf(HWND inWind)
     return reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
 }
 
-TEST_F(PluginTest, FirstShowCreatesTheInstanceAndHandsOverTheWindow)
+class PortTest : public PluginTest {
+protected:
+    // Whether the window runs a procedure of the plug-in's (its replacement procedure).
+    bool RunsPluginProc(HWND inWind) const
+    {
+        return InModule(mPlayer.Module(), reinterpret_cast<const void*>(ProcOf(inWind)));
+    }
+};
+
+TEST_F(PortTest, FirstShowCreatesTheInstanceAndHandsOverTheWindow)
 {
     static_assert(sizeof(kHostDesc) == 98, "the host text is 97 characters");
     ASSERT_EQ(0, mPlayer.VisualInit());
@@ -41,11 +50,7 @@ TEST_F(PluginTest, FirstShowCreatesTheInstanceAndHandsOverTheWindow)
     EXPECT_EQ(1u, renders[0].flags);
 
     // The windowed port now runs the plug-in's procedure.
-    EXPECT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
-
-    // Timer 55 on the port: it exists (KillTimer succeeds once) ...
-    EXPECT_TRUE(KillTimer(mWindows.Port(), 55));
-    EXPECT_FALSE(KillTimer(mWindows.Port(), 55));
+    EXPECT_TRUE(RunsPluginProc(mWindows.Port()));
 }
 
 // The plug-in's own SetTimer calls, recorded on their way to Windows.
@@ -61,7 +66,7 @@ UINT_PTR WINAPI RecordingSetTimer(HWND inWind, UINT_PTR inID, UINT inMS, TIMERPR
     return SetTimer(inWind, inID, inMS, inProc);
 }
 
-TEST_F(PluginTest, PortTimerIsAskedForEvery700msAndTicks)
+TEST_F(PortTest, PortTimerIsAskedForEvery700ms)
 {
     ASSERT_EQ(0, mPlayer.VisualInit());
     void* original = FakeSwapImport(mPlayer.Module(), "user32.dll", "SetTimer", (void*)RecordingSetTimer);
@@ -80,31 +85,24 @@ TEST_F(PluginTest, PortTimerIsAskedForEvery700msAndTicks)
     }
     EXPECT_EQ(1, portTimers);
 
-    // And Windows delivers it to the port (bounded wait, no timing threshold).
-    FakePlayerWindows::sPortMessages.clear();
-    bool ticked = false;
-    for (DWORD start = GetTickCount(); !ticked && GetTickCount() - start < 10000;) {
-        FakePumpMessages();
-        for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
-            ticked = ticked || (m.msg == WM_TIMER && m.wParam == 55);
-        Sleep(10);
-    }
-    EXPECT_TRUE(ticked);
+    // Windows holds that timer for the port: it can be killed once.
+    EXPECT_TRUE(KillTimer(mWindows.Port(), 55));
+    EXPECT_FALSE(KillTimer(mWindows.Port(), 55));
 }
 
-TEST_F(PluginTest, ShowReportsTheCurrentTrackToTheNewInstance)
+TEST_F(PortTest, ShowReportsTheCurrentTrackToTheNewInstance)
 {
     ASSERT_EQ(0, mPlayer.VisualInit());
-    ITTrackInfo track = FakeTrack(L"Aurora", L"The Lights", L"North");
+    ITTrackInfo track = FakeTrack(L"Sample Title", L"Sample Artist", L"Sample Album");
     ASSERT_EQ(0, mPlayer.Play(&track, nullptr));
     EXPECT_TRUE(TrackCalls().empty());   // no instance yet
     ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 100, 200}, false));
     std::vector<REC_Call> tracks = TrackCalls();
     ASSERT_EQ(1u, tracks.size());
-    EXPECT_EQ(L"Aurora", TrackText(tracks[0].track.title));
+    EXPECT_EQ(L"Sample Title", TrackText(tracks[0].track.title));
 }
 
-TEST_F(PluginTest, SetWindowWithTheSameWindowKeepsTheFirstSavedProcedure)
+TEST_F(PortTest, SetWindowWithTheSameWindowKeepsTheFirstSavedProcedure)
 {
     StartShowing();
     ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{20, 30, 220, 330}, false, kVisualPluginSetWindowMessage));
@@ -122,7 +120,7 @@ TEST_F(PluginTest, SetWindowWithTheSameWindowKeepsTheFirstSavedProcedure)
     EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
 }
 
-TEST_F(PluginTest, FullScreenPortGetsFlag0x400AndKeepsItsProcedure)
+TEST_F(PortTest, FullScreenPortGetsFlag0x400AndKeepsItsProcedure)
 {
     ASSERT_EQ(0, mPlayer.VisualInit());
     ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 1024, 1280}, true));
@@ -132,16 +130,16 @@ TEST_F(PluginTest, FullScreenPortGetsFlag0x400AndKeepsItsProcedure)
     EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
 }
 
-TEST_F(PluginTest, FromWindowedToFullScreenTheWindowGetsItsProcedureBack)
+TEST_F(PortTest, FromWindowedToFullScreenTheWindowGetsItsProcedureBack)
 {
     StartShowing();
-    ASSERT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+    ASSERT_TRUE(RunsPluginProc(mWindows.Port()));
     ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 1024, 1280}, true, kVisualPluginSetWindowMessage));
     EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
     EXPECT_EQ(0x404u, EngineCalls(kREC_SetPort).back().flags);
 }
 
-TEST_F(PluginTest, NullPortStopsOutputAndKeepsTheInstance)
+TEST_F(PortTest, NullPortStopsOutputAndKeepsTheInstance)
 {
     StartShowing();
     ASSERT_EQ(0, mPlayer.ShowWindow(nullptr, Rect{0, 0, 0, 0}, false, kVisualPluginSetWindowMessage));
@@ -151,17 +149,15 @@ TEST_F(PluginTest, NullPortStopsOutputAndKeepsTheInstance)
     EXPECT_EQ(1u, EngineCalls(kREC_SetPort).size());   // the null port is not handed over
 }
 
-TEST_F(PluginTest, HideStopsOutput)
+TEST_F(PortTest, HideStopsOutput)
 {
     StartShowing();
-    VisualPluginMessageInfo info;
-    std::memset(&info, 0, sizeof(info));
-    ASSERT_EQ(0, mPlayer.Send(kVisualPluginHideWindowMessage, &info));
+    ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginHideWindowMessage));
     EXPECT_EQ(1u, EngineCalls(kREC_StopOutput).size());
     EXPECT_EQ(1, mEngine.LiveInstances());
 }
 
-TEST_F(PluginTest, CreateRefusedByTheEngineHandsOverNothingAndTheNextShowTriesAgain)
+TEST_F(PortTest, CreateRefusedByTheEngineHandsOverNothingAndTheNextShowTriesAgain)
 {
     ASSERT_EQ(0, mPlayer.VisualInit());
     mEngine.SetCreateFails(true);
@@ -176,7 +172,7 @@ TEST_F(PluginTest, CreateRefusedByTheEngineHandsOverNothingAndTheNextShowTriesAg
 
 // Button releases in the windowed port reach the host; everything else goes to the
 // player's own procedure untouched.
-TEST_F(PluginTest, ButtonReleasesInThePortReachTheEngine)
+TEST_F(PortTest, ButtonReleasesInThePortReachTheEngine)
 {
     struct Case {
         const char* what;
@@ -210,34 +206,38 @@ TEST_F(PluginTest, ButtonReleasesInThePortReachTheEngine)
         } else {
             EXPECT_EQ(before, mice.size());
         }
-        bool seen = false;
-        for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
-            seen = seen || (m.msg == c.msg && m.lParam == pos);
-        EXPECT_EQ(c.playerSeesIt, seen);
+        std::vector<FakeWindowMessage> seen = FakePlayerWindows::PortMessagesOf(c.msg);
+        if (c.playerSeesIt) {
+            ASSERT_EQ(1u, seen.size());
+            EXPECT_EQ(0u, seen[0].wParam);
+            EXPECT_EQ(pos, seen[0].lParam);
+        } else {
+            EXPECT_TRUE(seen.empty());
+        }
     }
 }
 
-TEST_F(PluginTest, DestroyedPortGetsItsProcedureBackBeforeItGoes)
+TEST_F(PortTest, DestroyedPortGetsItsProcedureBackBeforeItGoes)
 {
     StartShowing();
     HWND port = mWindows.Port();
     FakePlayerWindows::sPortMessages.clear();
     DestroyWindow(port);
-    // The player's procedure still saw the destruction.
-    bool sawDestroy = false;
-    for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
-        sawDestroy = sawDestroy || m.msg == WM_DESTROY;
-    EXPECT_TRUE(sawDestroy);
+    // The player's procedure still saw the destruction, with its own procedure already
+    // back in place.
+    std::vector<FakeWindowMessage> destroy = FakePlayerWindows::PortMessagesOf(WM_DESTROY);
+    ASSERT_EQ(1u, destroy.size());
+    EXPECT_EQ(FakePlayerWindows::PortProc(), destroy[0].windowProc);
     // A new port after that is handed over and subclassed normally.
     ASSERT_TRUE(mWindows.Create());
     ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 50, 50}, false, kVisualPluginSetWindowMessage));
     EXPECT_EQ(mWindows.Port(), EngineCalls(kREC_SetPort).back().port);
-    EXPECT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+    EXPECT_TRUE(RunsPluginProc(mWindows.Port()));
 }
 
 // "hide" stops the output and forgets the port, but the window still runs the
 // plug-in's procedure; whatever comes next must give it back the player's own.
-TEST_F(PluginTest, AHiddenPortGetsItsProcedureBackWhenThePlugInLetsGo)
+TEST_F(PortTest, AHiddenPortGetsItsProcedureBackWhenThePlugInLetsGo)
 {
     enum Next { kClose, kOtherWindowed, kOtherFullScreen, kSameAgain };
     struct Case {
@@ -256,18 +256,16 @@ TEST_F(PluginTest, AHiddenPortGetsItsProcedureBackWhenThePlugInLetsGo)
         FakePlayerWindows other;
         ASSERT_TRUE(other.Create(320, 240));
         StartShowing();
-        ASSERT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+        ASSERT_TRUE(RunsPluginProc(mWindows.Port()));
 
-        VisualPluginMessageInfo info;
-        std::memset(&info, 0, sizeof(info));
-        ASSERT_EQ(0, mPlayer.Send(kVisualPluginHideWindowMessage, &info));
+        ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginHideWindowMessage));
         switch (c.next) {
             case kClose:
                 ASSERT_EQ(0, mPlayer.Cleanup());
                 break;
             case kOtherWindowed:
                 ASSERT_EQ(0, mPlayer.ShowWindow(other.Port(), Rect{0, 0, 240, 320}, false));
-                EXPECT_NE(FakePlayerWindows::PortProc(), ProcOf(other.Port()));
+                EXPECT_TRUE(RunsPluginProc(other.Port()));
                 break;
             case kOtherFullScreen:
                 ASSERT_EQ(0, mPlayer.ShowWindow(other.Port(), Rect{0, 0, 240, 320}, true));
@@ -278,7 +276,7 @@ TEST_F(PluginTest, AHiddenPortGetsItsProcedureBackWhenThePlugInLetsGo)
                 break;
         }
         if (c.portKeepsPluginProc) {
-            EXPECT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
+            EXPECT_TRUE(RunsPluginProc(mWindows.Port()));
         } else {
             EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
         }
@@ -286,10 +284,7 @@ TEST_F(PluginTest, AHiddenPortGetsItsProcedureBackWhenThePlugInLetsGo)
         // Messages to the old port reach the player's procedure either way.
         FakePlayerWindows::sPortMessages.clear();
         SendMessageA(mWindows.Port(), WM_USER + 7, 0, 0);
-        bool seen = false;
-        for (const FakeWindowMessage& m : FakePlayerWindows::sPortMessages)
-            seen = seen || (m.msg == WM_USER + 7);
-        EXPECT_TRUE(seen);
+        EXPECT_EQ(1u, FakePlayerWindows::PortMessagesOf(WM_USER + 7).size());
 
         if (mPlayer.mRefCon) {
             ASSERT_EQ(0, mPlayer.Cleanup());

@@ -19,29 +19,29 @@ void ExpectTrack(const REC_Call& inCall, const TrackWant& inWant)
 
 TEST_F(PluginTest, TrackAndStreamInformationBecomeTitleArtistAndAlbum)
 {
-    ITTrackInfo song = FakeTrack(L"Aurora", L"The Lights", L"North");
-    ITTrackInfo unnamed = FakeTrack(L"", L"Someone", L"Something", L"aurora.mp3");
-    ITTrackInfo radioTrack = FakeTrack(L"Now Playing", L"ignored", L"ignored");
+    ITTrackInfo song = FakeTrack(L"Sample Title", L"Sample Artist", L"Sample Album");
+    ITTrackInfo unnamed = FakeTrack(L"", L"Artist B", L"Album B", L"track07.mp3");
+    ITTrackInfo radioTrack = FakeTrack(L"Item on air", L"ignored", L"ignored");
     ITTrackInfo emptyTrack = FakeTrack(L"", L"", L"");
-    ITStreamInfo radio = FakeStream(L"Radio Nord", L"http://radio.example/nord", L"Welcome");
-    ITStreamInfo messageOnly = FakeStream(L"Radio Nord", L"", L"Welcome");
-    ITStreamInfo blank = FakeStream(L"", L"", L"Welcome");
-    ITTrackInfo accented = FakeTrack(L"Caf\u00e9", L"\u00c5se", L"\u20ac");
+    ITStreamInfo radio = FakeStream(L"Example Stream", L"http://stream.example/one", L"Stream message");
+    ITStreamInfo messageOnly = FakeStream(L"Example Stream", L"", L"Stream message");
+    ITStreamInfo blank = FakeStream(L"", L"", L"Stream message");
+    ITTrackInfo accented = FakeTrack(L"Titel \u00e9t\u00e9", L"K\u00fcnstler \u00c5", L"\u20ac 12");
     struct Case {
         const char* what;
         const ITTrackInfo* track;
         const ITStreamInfo* stream;
         TrackWant want;
     } cases[] = {
-        {"track form", &song, nullptr, {L"Aurora", L"The Lights", L"North"}},
-        {"empty name gives the file name", &unnamed, nullptr, {L"aurora.mp3", L"Someone", L"Something"}},
+        {"track form", &song, nullptr, {L"Sample Title", L"Sample Artist", L"Sample Album"}},
+        {"empty name gives the file name", &unnamed, nullptr, {L"track07.mp3", L"Artist B", L"Album B"}},
         {"stream with an unnamed track: URL as album", &emptyTrack, &radio,
-         {L"Radio Nord", L"", L"http://radio.example/nord"}},
+         {L"Example Stream", L"", L"http://stream.example/one"}},
         {"stream with a named track: its name as album", &radioTrack, &radio,
-         {L"Radio Nord", L"", L"Now Playing"}},
-        {"stream without URL: message as album", nullptr, &messageOnly, {L"Radio Nord", L"", L"Welcome"}},
-        {"stream without title and URL: track form", &song, &blank, {L"Aurora", L"The Lights", L"North"}},
-        {"text beyond ASCII", &accented, nullptr, {L"Caf\u00e9", L"\u00c5se", L"\u20ac"}},
+         {L"Example Stream", L"", L"Item on air"}},
+        {"stream without URL: message as album", nullptr, &messageOnly, {L"Example Stream", L"", L"Stream message"}},
+        {"stream without title and URL: track form", &song, &blank, {L"Sample Title", L"Sample Artist", L"Sample Album"}},
+        {"text beyond ASCII", &accented, nullptr, {L"Titel \u00e9t\u00e9", L"K\u00fcnstler \u00c5", L"\u20ac 12"}},
     };
     StartShowing();
     for (const Case& c : cases) {
@@ -86,15 +86,15 @@ TEST_F(PluginTest, ChangesWithinTwoSecondsAreNotReportedUnlessForced)
 TEST_F(PluginTest, TheSameTextTwiceIsReportedOnceButACaseChangeIsReported)
 {
     StartShowing();
-    ITTrackInfo lower = FakeTrack(L"aurora", L"lights", L"north");
-    ITTrackInfo upper = FakeTrack(L"Aurora", L"lights", L"north");
+    ITTrackInfo lower = FakeTrack(L"sample title", L"artist c", L"album c");
+    ITTrackInfo upper = FakeTrack(L"Sample title", L"artist c", L"album c");
     ASSERT_EQ(0, mPlayer.Play(&lower, nullptr));
     FakeClock::Advance(5000);
     ASSERT_EQ(0, mPlayer.ChangeTrack(&lower, nullptr));
     EXPECT_EQ(1u, TrackCalls().size());
     ASSERT_EQ(0, mPlayer.ChangeTrack(&upper, nullptr));
     ASSERT_EQ(2u, TrackCalls().size());
-    EXPECT_EQ(L"Aurora", TrackText(TrackCalls().back().track.title));
+    EXPECT_EQ(L"Sample title", TrackText(TrackCalls().back().track.title));
 }
 
 TEST_F(PluginTest, AllTextsEmptyTellsTheEngineNothing)
@@ -109,22 +109,22 @@ TEST_F(PluginTest, AllTextsEmptyTellsTheEngineNothing)
 TEST_F(PluginTest, ChangeTrackUsesItsOwnRecords)
 {
     StartShowing();
-    ITStreamInfo radio = FakeStream(L"Radio Nord", L"http://radio.example/nord");
+    ITStreamInfo radio = FakeStream(L"Example Stream", L"http://stream.example/one");
     FakeClock::Advance(5000);
     ASSERT_EQ(0, mPlayer.ChangeTrack(nullptr, &radio));
     ASSERT_EQ(1u, TrackCalls().size());
-    ExpectTrack(TrackCalls().back(), {L"Radio Nord", L"", L"http://radio.example/nord"});
+    ExpectTrack(TrackCalls().back(), {L"Example Stream", L"", L"http://stream.example/one"});
 }
 
 TEST_F(PluginTest, AShorterPlayerRecordIsReadOnlyAsFarAsItGoes)
 {
     StartShowing();
     // A record that claims to end before the artist: the artist bytes behind it are not used.
-    ITTrackInfo shortRecord = FakeTrack(L"Aurora", L"Not mine", L"Nor this");
+    ITTrackInfo shortRecord = FakeTrack(L"Sample Title", L"Unread artist", L"Unread album");
     shortRecord.recordLength = offsetof(ITTrackInfo, artist);
     ASSERT_EQ(0, mPlayer.Play(&shortRecord, nullptr));
     ASSERT_EQ(1u, TrackCalls().size());
-    ExpectTrack(TrackCalls().back(), {L"Aurora", L"", L""});
+    ExpectTrack(TrackCalls().back(), {L"Sample Title", L"", L""});
 }
 
 TEST_F(PluginTest, PlayStateMessagesSetWhatTheEngineIsTold)
@@ -132,7 +132,7 @@ TEST_F(PluginTest, PlayStateMessagesSetWhatTheEngineIsTold)
     // On every command ("Refr" from "vupd") the engine asks for the play state.
     ScriptCallback(kREC_Command, kBFReq_GetPlayState, kREC_ArgPlayState);
     StartShowing();
-    ITTrackInfo song = FakeTrack(L"Aurora", L"", L"");
+    ITTrackInfo song = FakeTrack(L"Sample Title", L"", L"");
     struct Step {
         unsigned long message;
         long want;
@@ -148,12 +148,11 @@ TEST_F(PluginTest, PlayStateMessagesSetWhatTheEngineIsTold)
         std::memset(&info, 0, sizeof(info));
         info.u.playMessage.trackInfoUnicode = &song;
         ASSERT_EQ(0, mPlayer.Send(s.message, &info));
-        std::memset(&info, 0, sizeof(info));
-        ASSERT_EQ(0, mPlayer.Send(kVisualPluginUpdateMessage, &info));
-        std::vector<REC_Call> asked = EngineCalls(kREC_Callback, kBFReq_GetPlayState);
-        ASSERT_FALSE(asked.empty());
-        EXPECT_EQ(0, asked.back().result);
-        EXPECT_EQ(s.want, asked.back().after.playState);
+        size_t before = CallbackCount(kBFReq_GetPlayState);
+        ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));
+        REC_Call asked = NewCallback(kBFReq_GetPlayState, before);
+        EXPECT_EQ(0, asked.result);
+        EXPECT_EQ(s.want, asked.after.playState);
     }
 }
 

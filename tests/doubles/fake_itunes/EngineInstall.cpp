@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "DoubleLibrary.h"
+
 namespace {
 
 const wchar_t kEngineFolder[] = L"\\Brightfold\\Polar Lights";
@@ -26,26 +28,6 @@ void RemoveTree(const std::wstring& inDir)
 
 }  // namespace
 
-std::wstring FakeNativePath(const char* inPath)
-{
-    std::wstring out;
-    if (inPath[0] == '/')
-        out = L"Z:";
-    for (const char* p = inPath; *p; ++p)
-        out += (*p == '/') ? L'\\' : (wchar_t)(unsigned char)*p;
-    return out;
-}
-
-std::string FakeNativePathA(const char* inPath)
-{
-    std::string out;
-    if (inPath[0] == '/')
-        out = "Z:";
-    for (const char* p = inPath; *p; ++p)
-        out += (*p == '/') ? '\\' : *p;
-    return out;
-}
-
 bool EngineInstall::Install(const char* inBuiltDll)
 {
     Remove();
@@ -58,7 +40,7 @@ bool EngineInstall::Install(const char* inBuiltDll)
     CreateDirectoryW(mDir.c_str(), nullptr);
     CreateDirectoryW((mDir + L"\\Resources").c_str(), nullptr);
     mDll = mDir + L"\\" + kDllName;
-    if (!CopyFileW(FakeNativePath(inBuiltDll).c_str(), mDll.c_str(), FALSE))
+    if (!CopyFileW(doubles::NativePath(inBuiltDll).c_str(), mDll.c_str(), FALSE))
         return false;
 
     // Line 1 the display name, line 2 the library relative to the engine folder.

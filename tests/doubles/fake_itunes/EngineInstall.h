@@ -18,13 +18,11 @@ public:
 
     // Where the library was installed (for binding the same module).
     const std::wstring& InstalledDll() const { return mDll; }
+    // The same in 8-bit form (the prefix's folder names are ASCII).
+    std::string InstalledDllA() const { return std::string(mDll.begin(), mDll.end()); }
 
 private:
     std::wstring mBrightfold;   // set when Install made the Brightfold folder itself
     std::wstring mDir;
     std::wstring mDll;
 };
-
-// A Unix build path as a Windows path through drive Z:.
-std::wstring FakeNativePath(const char* inPath);
-std::string FakeNativePathA(const char* inPath);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "DoubleLibrary.h"
+
 FakeITunes::FakeITunes()
 {
     std::memset(&mRegistration, 0, sizeof(mRegistration));
@@ -14,10 +16,10 @@ FakeITunes::~FakeITunes()
     Unload();
 }
 
-bool FakeITunes::Load(const char* inDllPath)
+bool FakeITunes::Load(const char* inBuildPath)
 {
     Unload();
-    mLib = LoadLibraryA(inDllPath);
+    mLib = LoadLibraryW(doubles::NativePath(inBuildPath).c_str());
     if (!mLib)
         return false;
     mMain = reinterpret_cast<long(IT_CDECL*)(unsigned long, PluginMessageInfo*, void*)>(
@@ -56,6 +58,13 @@ long FakeITunes::Main(unsigned long inMessage)
 long FakeITunes::Send(unsigned long inMessage, VisualPluginMessageInfo* ioInfo)
 {
     return mRegistration.handler(inMessage, ioInfo, mRefCon);
+}
+
+long FakeITunes::SendEmpty(unsigned long inMessage)
+{
+    VisualPluginMessageInfo info;
+    std::memset(&info, 0, sizeof(info));
+    return Send(inMessage, &info);
 }
 
 long FakeITunes::VisualInit(void* inRefConPreset, unsigned long inOptionsPreset)

@@ -25,8 +25,9 @@ public:
     FakeITunes();
     ~FakeITunes();
 
-    // LoadLibrary of the DLL and GetProcAddress("iTunesPluginMain").
-    bool Load(const char* inDllPath);
+    // LoadLibrary of the DLL at a build path (a Unix path is reached through drive Z:)
+    // and GetProcAddress("iTunesPluginMain").
+    bool Load(const char* inBuildPath);
     // The entry point's "clr ", then FreeLibrary. Safe when not loaded.
     void Unload();
     HMODULE Module() const { return mLib; }
@@ -39,6 +40,8 @@ public:
 
     // Visual messages with the reference value the plug-in handed back (mRefCon).
     long Send(unsigned long inMessage, VisualPluginMessageInfo* ioInfo);
+    // A visual message whose record is all zero ("vupd", "null", "hide", "vpau", ...).
+    long SendEmpty(unsigned long inMessage);
     // "init"; keeps refCon on success. The outputs start as given, so a test sees whether
     // the plug-in wrote them (the whole message is kept in mLastInit).
     long VisualInit(void* inRefConPreset = nullptr, unsigned long inOptionsPreset = 0);

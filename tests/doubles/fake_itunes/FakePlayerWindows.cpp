@@ -9,7 +9,8 @@ const char kPortClass[] = "FakeITunesPort";
 
 LRESULT CALLBACK PortWndProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
 {
-    FakePlayerWindows::sPortMessages.push_back({inMsg, inWParam, inLParam});
+    WNDPROC now = reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
+    FakePlayerWindows::sPortMessages.push_back({inMsg, inWParam, inLParam, now});
     return DefWindowProcA(inWind, inMsg, inWParam, inLParam);
 }
 
@@ -63,6 +64,15 @@ void FakePlayerWindows::Destroy()
     mMain = nullptr;
     mPort = nullptr;
     FakePumpMessages();
+}
+
+std::vector<FakeWindowMessage> FakePlayerWindows::PortMessagesOf(UINT inMsg)
+{
+    std::vector<FakeWindowMessage> out;
+    for (const FakeWindowMessage& m : sPortMessages)
+        if (m.msg == inMsg)
+            out.push_back(m);
+    return out;
 }
 
 WNDPROC FakePlayerWindows::PortProc()

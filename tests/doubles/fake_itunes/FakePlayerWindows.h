@@ -8,9 +8,10 @@
 #include <vector>
 
 struct FakeWindowMessage {
-    UINT   msg;
-    WPARAM wParam;
-    LPARAM lParam;
+    UINT    msg;
+    WPARAM  wParam;
+    LPARAM  lParam;
+    WNDPROC windowProc;   // the window's procedure when the message reached the player's
 };
 
 class FakePlayerWindows {
@@ -27,6 +28,8 @@ public:
 
     // Messages the port window's own procedure received, oldest first.
     static std::vector<FakeWindowMessage> sPortMessages;
+    // Those of them with one message code.
+    static std::vector<FakeWindowMessage> PortMessagesOf(UINT inMsg);
 
 private:
     HWND mMain = nullptr;

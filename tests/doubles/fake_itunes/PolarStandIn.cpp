@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         std::printf("cannot install the recording engine from %s\n", enginePath);
         return 1;
     }
-    std::string installed(install.InstalledDll().begin(), install.InstalledDll().end());
+    std::string installed = install.InstalledDllA();
     std::printf("  engine  : %s (recording engine, installed as \"Polar Lights\")\n", installed.c_str());
 
     RecordingEngine engine;
@@ -146,7 +146,7 @@ int main(int argc, char** argv)
     int status = 1;
     if (!windows.Create(640, 480)) {
         std::printf("cannot create the player's windows (is there a display?)\n");
-    } else if (!player.Load(FakeNativePathA(pluginPath).c_str())) {
+    } else if (!player.Load(pluginPath)) {
         std::printf("cannot load the plug-in or find iTunesPluginMain\n");
     } else {
         long reg = player.Main(kPluginInitMessage);
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         std::printf("visual init : status %ld\n", init);
         if (init == 0) {
             player.ShowWindow(windows.Port(), Rect{0, 0, 480, 640}, false);
-            ITTrackInfo track = FakeTrack(L"Aurora Borealis", L"The Polar Lights Ensemble", L"Northern Chords");
+            ITTrackInfo track = FakeTrack(L"Generated chord in A", L"Stand-in host", L"Test signals");
             track.totalTimeInMS = (unsigned long)(seconds * 1000);
             player.Play(&track, nullptr);
 
