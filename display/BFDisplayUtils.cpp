@@ -30,9 +30,10 @@ static BOOL EnumMode(const char* inDevice, DWORD inModeNum, DEVMODEA* ioMode)
     return gBFDisplayCalls.mEnumDisplaySettingsA(inDevice, inModeNum, ioMode);
 }
 
-static long DepthOf(unsigned long inBitsPerPel)
+// 24-bit modes count as 32-bit ones.
+static long DepthOf(long inBitsPerPel)
 {
-    return inBitsPerPel == 24 ? 32 : static_cast<long>(inBitsPerPel);
+    return inBitsPerPel == 24 ? 32 : inBitsPerPel;
 }
 
 static void AddDeviceModes(const char* inDevice, long inBitDepth, BFIntList* ioResList)
@@ -40,7 +41,7 @@ static void AddDeviceModes(const char* inDevice, long inBitDepth, BFIntList* ioR
     DEVMODEA mode;
     ZeroMemory(&mode, sizeof(mode));
     for (DWORD n = 0; EnumMode(inDevice, n, &mode); n++) {
-        if (DepthOf(mode.dmBitsPerPel) != inBitDepth)
+        if (DepthOf(static_cast<long>(mode.dmBitsPerPel)) != inBitDepth)
             continue;
         long res = static_cast<long>((mode.dmPelsWidth << 16) | mode.dmPelsHeight);
         if (!ioResList->FindIndexOf(res))
@@ -117,7 +118,7 @@ void BFDisplayUtils::DetectDisplayModes(long inDispID, int inBitDepth, BFIntList
     outResList->RemoveAll();
     outResList->SetListOrdering(bf_Sorted);
 
-    long depth = inBitDepth == 24 ? 32 : inBitDepth;
+    long depth = DepthOf(inBitDepth);
 
     UtilStr name;
     DEVMODEA mode;

@@ -76,10 +76,6 @@ void UtilStr::Assign(const UtilStr& inStr) {
 }
 
 void UtilStr::Append_Private(const char* inSrc, long inLen, bool inReplace) {
-    Write_Private(inSrc, inLen, inReplace);
-}
-
-bool UtilStr::Write_Private(const char* inSrc, long inLen, bool inReplace) {
     inLen = MeasureLen(inSrc, inLen);
     if (inLen <= 0) {
         if (inReplace) {
@@ -87,12 +83,12 @@ bool UtilStr::Write_Private(const char* inSrc, long inLen, bool inReplace) {
             mPtr = sEmptyStr;
             mLen = 0;
         }
-        return true;
+        return;
     }
 
     long start = inReplace ? 0 : mLen;
     if (inLen > kMaxStrLen - start)
-        return false;
+        return;
     long newLen = start + inLen;
 
     UtilStr_Data* newBuf = nullptr;
@@ -104,7 +100,7 @@ bool UtilStr::Write_Private(const char* inSrc, long inLen, bool inReplace) {
         long blockSize = (newLen + 12 + slack) & ~15L;
         newBuf = (UtilStr_Data*) std::malloc(blockSize);
         if (!newBuf)
-            return false;
+            return;
         newBuf->mNumRefs = 1;
         newBuf->mDimSize = blockSize - 8;
         if (start > 0)
@@ -122,7 +118,6 @@ bool UtilStr::Write_Private(const char* inSrc, long inLen, bool inReplace) {
     mPtr = text;
     mLen = newLen;
     mPtr[mLen] = 0;
-    return true;
 }
 
 void UtilStr::AppendChar(char inChar) {

@@ -114,7 +114,4 @@ protected:
     long mLen;
 
     static char sEmptyStr[1];
-
-private:
-    bool Write_Private(const char* inSrc, long inLen, bool inReplace);
 };

@@ -9,17 +9,9 @@
 
 #include <stddef.h>
 
+#include "BFFourCC.h"
+
 // ---------------------------------------------------------------------------------
-// Four-character codes: first character in the most significant byte.
-
-constexpr long bf_fourcc(const char (&inCode)[5])
-{
-    return (long)(((unsigned long)(unsigned char)inCode[0] << 24) |
-                  ((unsigned long)(unsigned char)inCode[1] << 16) |
-                  ((unsigned long)(unsigned char)inCode[2] << 8) |
-                  (unsigned long)(unsigned char)inCode[3]);
-}
-
 // Engine messages (CommandFcn).
 constexpr long kBFMsg_Mouse    = bf_fourcc("Mous");  // arg1 = v << 16 | h, arg2 = event flags
 constexpr long kBFMsg_Key      = bf_fourcc("Key ");  // arg1 = character or key code, arg2 = event flags
@@ -37,8 +29,6 @@ constexpr long kBFReq_GetPlayState     = bf_fourcc("PSta");  // arg1: long* for 
 
 // Image kinds.
 constexpr long kBFImage_FileBytes = bf_fourcc("IBuf");
-
-static_assert(bf_fourcc("Refr") == 0x52656672, "first character in the high byte");
 
 // First argument of "Joys"; the second is the direction in degrees.
 constexpr long kBFJoystickID   = 0x810000;

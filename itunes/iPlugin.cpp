@@ -63,7 +63,6 @@ iPlugin::iPlugin()
       mDisplayID(kInitialDisplayValue),
       mLastDisplayCheck(kInitialDisplayValue)
 {
-    mPlayState = kBFPlayState_Stopped;
     sPlugin = this;
     std::memset(&mRenderData, 0, sizeof(mRenderData));
     std::memset(&mPrefs, 0, sizeof(mPrefs));
@@ -75,13 +74,7 @@ iPlugin::~iPlugin()
 {
     // The port window must not keep running our procedure once this library may go,
     // also when output was stopped ("hide") and mOutputWind no longer names it.
-    HWND wind = sSubclassedWind;
-    if (wind && sPrevWndProc && IsWindow(wind) &&
-        (WNDPROC)GetWindowLongA(wind, GWL_WNDPROC) == iPluginWndProc) {
-        SetWindowLongA(wind, GWL_WNDPROC, (LONG)sPrevWndProc);
-        sPrevWndProc = nullptr;
-        sSubclassedWind = nullptr;
-    }
+    RestoreWndProc(sSubclassedWind);
     iPlugin::ReleaseInstance();
     SpecifyEngine(nullptr);
     mEngineSession.EndSession();

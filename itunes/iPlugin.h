@@ -72,6 +72,9 @@ protected:
     // Detects the display's 32-bit modes when the display differs from the last one.
     // Returns whether it did.
     bool UpdateDisplay(HWND inWind);
+    // Gives a live window the procedure ours replaced, unless someone replaced ours;
+    // then no window is subclassed any more.
+    static void RestoreWndProc(HWND inWind);
 
 public:
     void*              mAppCookie;

@@ -59,13 +59,8 @@ long iPlugin::ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscre
     // still runs our procedure; it is the old window then, or it would keep a procedure
     // saved from another window (or none) and outlive this library with ours.
     HWND old = sSubclassedWind ? sSubclassedWind : mOutputWind;
-    if (port != old) {
-        if (old && IsWindow(old) && sPrevWndProc && CurrentProc(old) == iPluginWndProc) {
-            SetProc(old, sPrevWndProc);
-            sPrevWndProc = nullptr;
-            sSubclassedWind = nullptr;
-        }
-    }
+    if (port != old)
+        RestoreWndProc(old);
 
     if (!mInstance)
         return 0;
@@ -78,8 +73,7 @@ long iPlugin::ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscre
     mOutputWind = port;
     if (inFullscreen) {
         // The full-screen window is the player's own; it is never subclassed.
-        if (IsWindow(port) && sPrevWndProc && CurrentProc(port) == iPluginWndProc)
-            SetProc(port, sPrevWndProc);
+        RestoreWndProc(port);
         sPrevWndProc = nullptr;
         sSubclassedWind = nullptr;
     } else if (IsWindow(port)) {
@@ -100,6 +94,15 @@ long iPlugin::ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscre
     RenderFrame();
     mLastRenderTime = (long)(BFGetTimeMS() - 1000);
     return 0;
+}
+
+void iPlugin::RestoreWndProc(HWND inWind)
+{
+    if (inWind && IsWindow(inWind) && sPrevWndProc && CurrentProc(inWind) == iPluginWndProc) {
+        SetProc(inWind, sPrevWndProc);
+        sPrevWndProc = nullptr;
+        sSubclassedWind = nullptr;
+    }
 }
 
 LRESULT CALLBACK iPlugin::iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam)

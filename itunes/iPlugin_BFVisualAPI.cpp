@@ -15,6 +15,17 @@ const unsigned long kRegisterOptions = 8;
 const unsigned long kInitOptions = 2;
 const long kIdleReleaseSecs = 20;
 
+// Gives the plug-in the engine's table, starting the engine session when it has none.
+bool AttachEngine(iPlugin* ioPlugin)
+{
+    if (ioPlugin->mAPI)
+        return true;
+    if (ioPlugin->mEngineSession.StartSessionFromEngineName(kiPluginName) != 0)
+        return false;
+    ioPlugin->SpecifyEngine(ioPlugin->mEngineSession.mAPI);
+    return true;
+}
+
 // "init" steps 2 to 6: settings, full-screen options, engine session.
 long InitPlugin(iPlugin* ioPlugin, VisualPluginInitMessage& ioMsg)
 {
@@ -32,11 +43,8 @@ long InitPlugin(iPlugin* ioPlugin, VisualPluginInitMessage& ioMsg)
 
     ioPlugin->SetFullscreenRes(prefs.mWidth, prefs.mHeight, prefs.mBitDepth);
 
-    if (!ioPlugin->mAPI) {
-        if (ioPlugin->mEngineSession.StartSessionFromEngineName(kiPluginName) != 0)
-            return kITFileNotFound;
-        ioPlugin->SpecifyEngine(ioPlugin->mEngineSession.mAPI);
-    }
+    if (!AttachEngine(ioPlugin))
+        return kITFileNotFound;
 
     ioMsg.refCon = ioPlugin;
     ioMsg.options = kInitOptions;
@@ -138,11 +146,8 @@ long IT_CDECL iPluginHandler(unsigned long inMessage, VisualPluginMessageInfo* i
         case kVisualPluginShowWindowMessage:
             if (!ioMessageInfo)
                 return kITParamErr;
-            if (!plugin->mAPI) {
-                if (plugin->mEngineSession.StartSessionFromEngineName(kiPluginName) != 0)
-                    return 0;
-                plugin->SpecifyEngine(plugin->mEngineSession.mAPI);
-            }
+            if (!AttachEngine(plugin))
+                return 0;
             // fall through
         case kVisualPluginSetWindowMessage: {
             if (!ioMessageInfo)

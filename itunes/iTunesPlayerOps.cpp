@@ -61,7 +61,6 @@ long PlayerGetCurrentTrackCoverArt(void* inAppCookie, ITAppProcPtr inAppProc, Ha
 {
     PlayerMessageInfo info;
     PrepareMessage(info);
-    info.u.getCurrentTrackCoverArtMessage.coverArt = nullptr;
     long status = Send(inAppCookie, inAppProc, kPlayerGetCurrentTrackCoverArtMessage, info);
     if (outCoverArt)
         *outCoverArt = info.u.getCurrentTrackCoverArtMessage.coverArt;

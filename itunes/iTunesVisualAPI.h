@@ -4,15 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include "BFFourCC.h"
 #include "BFToolbox.h"   // EventRecord, Rect, Point, NumVersion, Handle
 
 #define IT_CDECL __cdecl
 
-// Four-character code, first character in the most significant byte.
+// The player's codes and selectors are unsigned.
 constexpr unsigned long ITFourCC(const char (&inCode)[5])
 {
-    return ((unsigned long)(unsigned char)inCode[0] << 24) | ((unsigned long)(unsigned char)inCode[1] << 16) |
-           ((unsigned long)(unsigned char)inCode[2] << 8) | (unsigned long)(unsigned char)inCode[3];
+    return (unsigned long)bf_fourcc(inCode);
 }
 
 typedef unsigned long ITOSType;
@@ -56,11 +56,9 @@ constexpr unsigned long kPlayerSetFullScreenOptionsMessage   = ITFourCC("sfop");
 constexpr unsigned long kPlayerSetFullScreenMessage          = ITFourCC("sful");
 
 // Status codes towards the player.
-constexpr long kITNoErr        = 0;
 constexpr long kITUnimpErr     = -4;
 constexpr long kITFileNotFound = -43;
 constexpr long kITParamErr     = -50;
-constexpr long kITMemFullErr   = -108;
 
 struct PlayerMessageInfo;
 struct VisualPluginMessageInfo;
