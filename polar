@@ -2,6 +2,7 @@
 # Polar Lights: set up, build, test and run the plug-ins (32-bit Windows DLLs) on Debian.
 #   ./polar build         install what is missing, configure, build; deliverables in dist/
 #   ./polar test [ARGS]   build, then run the whole suite under Wine and Xvfb (ARGS go to ctest)
+#   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown)
 #   ./polar run [ARGS]    build, then run the iTunes plug-in in the stand-in host and print a report
 #                         (ARGS: --seconds N, at most 6)
 # POLAR_BUILD chooses the build folder (default: build/ in the checkout).
@@ -99,6 +100,12 @@ case "$cmd" in
     in_session ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" \
       --repeat until-pass:3 "$@"
     ;;
+  bench)
+    setup_packages
+    configure_and_build
+    setup_prefix
+    in_session "$BUILD/wine-run.sh" "$BUILD/bench/PolarBench.exe" "$@"
+    ;;
   run)
     setup_packages
     configure_and_build
@@ -110,7 +117,7 @@ case "$cmd" in
     in_session "$BUILD/wine-run.sh" "$runner" --plugin "$ROOT/dist/PolarLights_iTunes.dll" "$@"
     ;;
   *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,/^set /{/^#/p}' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
