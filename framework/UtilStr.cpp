@@ -104,10 +104,10 @@ void UtilStr::Append_Private(const char* inSrc, long inLen, bool inReplace) {
         newBuf->mNumRefs = 1;
         newBuf->mDimSize = blockSize - 8;
         if (start > 0)
-            std::memcpy(newBuf->mData, mPtr, start);
+            std::memcpy(newBuf->Text(), mPtr, start);
     }
 
-    char* text = newBuf ? newBuf->mData : mPtr;
+    char* text = newBuf ? newBuf->Text() : mPtr;
     // The source may lie inside our own text: the old block stays alive until here.
     if (inSrc)
         std::memmove(text + start, inSrc, inLen);
@@ -330,7 +330,7 @@ int UtilStr::Replace(long inOffset, long inCount, const char* inStr, long inLen)
     if (inStr && inLen > 0) {
         uintptr_t src = (uintptr_t) inStr;
         uintptr_t lo = (uintptr_t) (mPtr + inOffset);
-        uintptr_t hi = mBuf ? (uintptr_t) (mBuf->mData + mBuf->mDimSize)
+        uintptr_t hi = mBuf ? (uintptr_t) (mBuf->Text() + mBuf->mDimSize)
                             : (uintptr_t) (mPtr + oldLen + 1);
         srcInOwnTail = src < hi && src + (uintptr_t) inLen > lo;
     }

@@ -19,7 +19,11 @@
 struct UtilStr_Data {
     long mNumRefs;   // strings using this block
     long mDimSize;   // bytes available in mData (block size - 8)
-    char mData[8];   // really mDimSize bytes
+    char mData[8];   // really mDimSize bytes: reach them through Text()
+
+    // The text storage as a pointer into the whole block, so that offsets up to
+    // mDimSize stay inside the object addressed (mData itself declares only 8 bytes).
+    char* Text() { return reinterpret_cast<char*>(this) + offsetof(UtilStr_Data, mData); }
 };
 static_assert(offsetof(UtilStr_Data, mData) == 8, "header is two 32-bit fields");
 
