@@ -1,0 +1,10 @@
+// The published identifiers of the player's effects interfaces, for the test player
+// (the plug-in's own copies live in the DLL).
+#include <windows.h>
+
+#include "WMPInterfaces.h"
+
+extern "C" const IID IID_IWMPEffects =
+    {0xD3984C13, 0xC3CB, 0x48E2, {0x8B, 0xE5, 0x51, 0x68, 0x34, 0x0B, 0x4F, 0x35}};
+extern "C" const IID IID_IWMPEffects2 =
+    {0x695386EC, 0xAA3C, 0x4618, {0xA5, 0xE1, 0xDD, 0x9A, 0x8B, 0x98, 0x76, 0x32}};
