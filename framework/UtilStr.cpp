@@ -381,7 +381,10 @@ void UtilStr::AppendFormat(const char* inFormat, ...) {
     while (mBuf) {
         if (IsShared()) {
             Append_Private(mPtr, mLen, true);
-            if (IsShared())
+            // Empty text gives a shared block up rather than copying it: room again.
+            if (!mBuf)
+                Append_Private(nullptr, 150, false);
+            if (!mBuf || IsShared())
                 break;
         }
         long room = mBuf->mDimSize - start - 1;

@@ -362,4 +362,20 @@ TEST(UtilStrEdit, AppendFormat) {
     EXPECT_EQ("shared", TextOf(d));
 }
 
+// An empty string can still share a block (one that Clear kept room in): made its own,
+// it gives the block up, and the formatter still needs room to write into.
+TEST(UtilStrEdit, AppendFormatOnEmptyStringSharingABlock) {
+    StrProbe kept;
+    kept.Clear(10);
+    ASSERT_NE(nullptr, kept.Block());
+    UtilStr copy(kept);
+    ASSERT_EQ(2, kept.Refs());
+
+    kept.AppendFormat("%d", 42);
+    EXPECT_EQ("42", TextOf(kept));
+    EXPECT_EQ(0, kept.CStr()[2]);
+    EXPECT_EQ(1, kept.Refs());
+    EXPECT_EQ("", TextOf(copy));
+}
+
 }  // namespace
