@@ -1,0 +1,102 @@
+// Shared set-up of the player-host tests: the recording engine installed as "Polar
+// Lights" and bound, the string ledger, real windows and a message pump, the redraw-timer
+// calls the hosts made (recorded, then passed to Windows), and hosts that are checked
+// for leftovers (timer-table entries, strings) when a test ends.
+#pragma once
+
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineInstall.h"
+#include "RecordingEngine.h"
+#include "WMPVisualHost.h"
+
+namespace wmptest {
+
+// Engine messages and requests, written out by hand: first character in the high byte.
+const long kKey = 0x4B657920;    // "Key "
+const long kJoys = 0x4A6F7973;   // "Joys"
+const long kMous = 0x4D6F7573;   // "Mous"
+const long kRefr = 0x52656672;   // "Refr"
+const long kTrck = 0x5472636B;   // "Trck"
+const long kGetS = 0x47657453;   // "GetS"
+const long kGArt = 0x47417274;   // "GArt"
+const long kRArt = 0x52417274;   // "RArt"
+const long kPSta = 0x50537461;   // "PSta"
+const long kFSHt = 0x46534874;   // "FSHt"
+const long kFSPr = 0x46535072;   // "FSPr"
+const long kIBuf = 0x49427566;   // "IBuf"
+
+// The two host texts as the engine must see them: 97 characters each.
+std::string MediaPlayerText();
+std::string MediaCenterText();
+
+struct TimerCall {
+    bool     arm;       // SetTimer, else KillTimer
+    HWND     wind;
+    UINT_PTR id;
+    UINT     period;    // SetTimer only
+    BOOL     ok;        // SetTimer gave an id / KillTimer found the timer
+};
+
+// Every SetTimer/KillTimer of the hosts since the test began.
+std::vector<TimerCall>& TimerCalls();
+
+// A top-level window of a test class (hidden: hiding a shown window is slow under Wine).
+HWND MakeWindow(int inW = 320, int inH = 240, HWND inParent = nullptr);
+
+template <typename F>
+bool PumpUntil(F inDone, DWORD inTimeoutMS = 20000)
+{
+    DWORD start = GetTickCount();
+    while (!inDone()) {
+        if (GetTickCount() - start > inTimeoutMS)
+            return false;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            if (inDone())
+                return true;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+void DrainQueue();
+void SetKeysDown(std::initializer_list<int> inVKeys);
+
+class WMPHostTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A host owned by the test, deleted before the leftover checks.
+    WMPVisualHost& NewHost();
+    // A host with an engine instance.
+    WMPVisualHost& StartedHost();
+    HWND Window(int inW = 320, int inH = 240, HWND inParent = nullptr);   // destroyed after the test
+    void DeleteHosts() { mHosts.clear(); }
+
+    // Rewrites (or, with null, removes) the installed engine's description file.
+    static void WriteEngineInfo(const char* inText);
+    // The description Install wrote.
+    static void RestoreEngineInfo();
+
+    // The engine log from index inFrom on, of one entry kind (0: all).
+    static std::vector<REC_Call> CallsFrom(int inFrom, long inEntry = 0);
+
+    static EngineInstall sInstall;
+    static RecordingEngine sEngine;
+    std::vector<std::unique_ptr<WMPVisualHost>> mHosts;
+    std::vector<HWND> mWindows;
+};
+
+}  // namespace wmptest

@@ -1,0 +1,366 @@
+// Window output driven by real redraw timers (the 8-entry table, timer 100 + slot,
+// re-armed at the engine's delay + 6 ms), hand-overs after resizes, windowless output
+// and the timer procedure's guards.
+#include "WMPHostFixture.h"
+
+using namespace wmptest;
+
+namespace {
+
+class WMPHostOutput : public WMPHostTest {};
+
+// Exposes the timer procedure, so a test can run a tick the way the timer would.
+class TickableHost : public WMPVisualHost {
+public:
+    static void Fire(HWND inWind, UINT_PTR inID) { RedrawTimerProc(inWind, WM_TIMER, inID, 0); }
+};
+
+std::vector<TimerCall> Arms()
+{
+    std::vector<TimerCall> out;
+    for (const TimerCall& t : TimerCalls())
+        if (t.arm)
+            out.push_back(t);
+    return out;
+}
+
+TEST_F(WMPHostOutput, FirstWindowCreatesTheInstanceAndTimer100)
+{
+    const long delays[] = { 40 };
+    sEngine.SetFrameDelays(delays, 1);
+    WMPVisualHost& host = NewHost();
+    HWND w = Window(300, 200);
+    host.SetOutputWindow(w);
+    ASSERT_NE(nullptr, host.mInstance);
+    EXPECT_EQ(w, host.mOutputWind);
+    EXPECT_EQ(0, host.mTimerSlot);
+    EXPECT_EQ(&host, WMPVisualHost::sTimerTable[0]);
+    ASSERT_EQ(1u, TimerCalls().size());
+    EXPECT_TRUE(TimerCalls()[0].arm);
+    EXPECT_EQ(w, TimerCalls()[0].wind);
+    EXPECT_EQ(100u, TimerCalls()[0].id);
+    EXPECT_EQ(0u, TimerCalls()[0].period);
+    int mark = sEngine.CallCount();
+
+    // Two real ticks: the first hands the window over and asks for a full redraw.
+    ASSERT_TRUE(PumpUntil([] { return sEngine.Calls(kREC_Render).size() >= 2; }));
+    auto calls = CallsFrom(mark);
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(kREC_SetPort, calls[0].entry);
+    EXPECT_EQ((void*)w, calls[0].port);
+    EXPECT_FALSE(calls[0].hasRect);
+    EXPECT_EQ(0x4u, calls[0].flags);
+    EXPECT_EQ(kREC_Command, calls[1].entry);
+    EXPECT_EQ(kRefr, calls[1].message);
+    EXPECT_EQ(0, calls[1].arg1);
+    EXPECT_EQ(0, calls[1].arg2);
+    EXPECT_EQ(kREC_Render, calls[2].entry);
+    EXPECT_EQ(1u, calls[2].flags);
+    EXPECT_EQ(kREC_Render, calls[3].entry);   // nothing changed: no hand-over, no redraw request
+    EXPECT_EQ(1u, sEngine.Calls(kREC_SetPort).size());
+    EXPECT_EQ(0, host.mOutRect.left);
+    EXPECT_EQ(0, host.mOutRect.top);
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, host.mOutRect.right);
+    EXPECT_EQ(client.bottom, host.mOutRect.bottom);
+    EXPECT_FALSE(host.mOutputChanged);
+    EXPECT_FALSE(host.mRefreshPending);
+
+    // Every tick re-arms the same timer at the engine's 40 ms plus 6.
+    auto arms = Arms();
+    ASSERT_GE(arms.size(), 3u);
+    for (size_t i = 1; i < arms.size(); ++i) {
+        EXPECT_EQ(w, arms[i].wind);
+        EXPECT_EQ(100u, arms[i].id);
+        EXPECT_EQ(46u, arms[i].period);
+    }
+    EXPECT_EQ(40, host.mFrameDelay);
+    host.SetOutputWindow(nullptr);
+}
+
+TEST_F(WMPHostOutput, HostsTakeTheFirstFreeEntry)
+{
+    WMPVisualHost& a = NewHost();
+    WMPVisualHost& b = NewHost();
+    HWND wa = Window(), wb = Window();
+    a.SetOutputWindow(wa);
+    b.SetOutputWindow(wb);
+    EXPECT_EQ(0, a.mTimerSlot);
+    EXPECT_EQ(1, b.mTimerSlot);
+    EXPECT_EQ(&b, WMPVisualHost::sTimerTable[1]);
+    ASSERT_EQ(2u, TimerCalls().size());
+    EXPECT_EQ(wb, TimerCalls()[1].wind);
+    EXPECT_EQ(101u, TimerCalls()[1].id);
+    EXPECT_TRUE(TimerCalls()[1].ok);
+
+    // Window to device context: the timer and its entry go ...
+    HDC dc = GetDC(wa);
+    TimerCalls().clear();
+    a.RenderToDC(BFRect{ 0, 0, 64, 48 }, dc);
+    ASSERT_EQ(1u, TimerCalls().size());
+    EXPECT_FALSE(TimerCalls()[0].arm);
+    EXPECT_EQ(wa, TimerCalls()[0].wind);
+    EXPECT_EQ(100u, TimerCalls()[0].id);
+    EXPECT_TRUE(TimerCalls()[0].ok);
+    EXPECT_EQ(nullptr, WMPVisualHost::sTimerTable[0]);
+    EXPECT_EQ(-1, a.mTimerSlot);
+    EXPECT_EQ(nullptr, a.mOutputWind);
+    EXPECT_EQ(dc, a.mOutputDC);
+
+    // ... and back to a window, which takes the first free entry again.
+    HWND wc = Window();
+    a.SetOutputWindow(wc);
+    EXPECT_EQ(0, a.mTimerSlot);
+    EXPECT_EQ(&a, WMPVisualHost::sTimerTable[0]);
+    EXPECT_EQ(nullptr, a.mOutputDC);
+    ASSERT_EQ(2u, TimerCalls().size());
+    EXPECT_TRUE(TimerCalls()[1].arm);
+    EXPECT_EQ(wc, TimerCalls()[1].wind);
+    EXPECT_EQ(100u, TimerCalls()[1].id);
+    ReleaseDC(wa, dc);
+
+    // A third host while both are taken gets entry 2; a freed entry 0 goes to the next.
+    WMPVisualHost& c = NewHost();
+    c.SetOutputWindow(Window());
+    EXPECT_EQ(2, c.mTimerSlot);
+    a.SetOutputWindow(nullptr);
+    WMPVisualHost& d = NewHost();
+    d.SetOutputWindow(Window());
+    EXPECT_EQ(0, d.mTimerSlot);
+    DeleteHosts();
+}
+
+TEST_F(WMPHostOutput, FullTableRunsWithoutTimer)
+{
+    WMPVisualHost& host = NewHost();
+    WMPVisualHost* others[kWMPNumTimerSlots];
+    for (int i = 0; i < kWMPNumTimerSlots; ++i) {
+        others[i] = reinterpret_cast<WMPVisualHost*>(0x1000 + i);   // never dereferenced: no timers behind them
+        WMPVisualHost::sTimerTable[i] = others[i];
+    }
+    HWND w = Window();
+    host.SetOutputWindow(w);
+    EXPECT_NE(nullptr, host.mInstance);
+    EXPECT_EQ(-1, host.mTimerSlot);
+    EXPECT_TRUE(Arms().empty());
+
+    // The instance still draws into a device context.
+    HDC dc = GetDC(w);
+    host.RenderToDC(BFRect{ 0, 0, 10, 10 }, dc);
+    EXPECT_EQ(1u, sEngine.Calls(kREC_Render).size());
+    ReleaseDC(w, dc);
+    for (int i = 0; i < kWMPNumTimerSlots; ++i) {
+        EXPECT_EQ(others[i], WMPVisualHost::sTimerTable[i]);
+        WMPVisualHost::sTimerTable[i] = nullptr;
+    }
+}
+
+TEST_F(WMPHostOutput, ResizedWindowIsHandedOverBeforeTheNextFrame)
+{
+    WMPVisualHost& host = NewHost();
+    HWND w = Window(300, 200);
+    host.SetOutputWindow(w);
+    KillTimer(w, 100);   // ticks are run by hand here
+    host.RedrawTick();
+    EXPECT_EQ(1u, sEngine.Calls(kREC_SetPort).size());
+
+    int mark = sEngine.CallCount();
+    host.RedrawTick();
+    auto same = CallsFrom(mark);
+    ASSERT_EQ(1u, same.size());
+    EXPECT_EQ(kREC_Render, same[0].entry);
+
+    struct Case {
+        int w, h;
+        bool fullscreen;
+        unsigned long wantFlags;
+    } cases[] = {
+        { 400, 250, false, 0x4 },
+        { 500, 300, true, 0x404 },
+        { 500, 300, true, 0 },   // no change: no hand-over
+        { 320, 240, false, 0x4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        SetWindowPos(w, nullptr, 0, 0, c.w, c.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        host.mFullscreen = c.fullscreen;
+        mark = sEngine.CallCount();
+        host.RedrawTick();
+        auto calls = CallsFrom(mark);
+        if (c.wantFlags == 0) {
+            ASSERT_EQ(1u, calls.size());
+            EXPECT_EQ(kREC_Render, calls[0].entry);
+            continue;
+        }
+        ASSERT_EQ(2u, calls.size());
+        EXPECT_EQ(kREC_SetPort, calls[0].entry);
+        EXPECT_EQ((void*)w, calls[0].port);
+        EXPECT_FALSE(calls[0].hasRect);
+        EXPECT_EQ(c.wantFlags, calls[0].flags);
+        EXPECT_EQ(kREC_Render, calls[1].entry);
+        RECT client;
+        GetClientRect(w, &client);
+        EXPECT_EQ(client.right, host.mOutRect.right);
+        EXPECT_EQ(client.bottom, host.mOutRect.bottom);
+    }
+
+    // A new window is handed over even when its size is the same.
+    HWND w2 = Window(320, 240);
+    host.mFullscreen = true;
+    host.SetOutputWindow(w2);
+    KillTimer(w2, 100);
+    mark = sEngine.CallCount();
+    host.RedrawTick();
+    auto calls = CallsFrom(mark, kREC_SetPort);
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ((void*)w2, calls[0].port);
+    EXPECT_EQ(0x404u, calls[0].flags);
+    host.SetOutputWindow(nullptr);
+}
+
+TEST_F(WMPHostOutput, WindowThatIsGoneIsDropped)
+{
+    const long delays[] = { 25 };
+    sEngine.SetFrameDelays(delays, 1);
+    WMPVisualHost& host = NewHost();
+    HWND w = MakeWindow();
+    host.SetOutputWindow(w);
+    DestroyWindow(w);
+    int mark = sEngine.CallCount();
+    TimerCalls().clear();
+
+    // The tick as the timer would run it: the window is dropped and the timer not re-armed.
+    TickableHost::Fire(w, 100);
+    auto calls = CallsFrom(mark);
+    ASSERT_EQ(3u, calls.size());
+    EXPECT_EQ(kREC_StopOutput, calls[0].entry);
+    EXPECT_EQ(kRefr, calls[1].message);   // the first frame's full redraw
+    EXPECT_EQ(kREC_Render, calls[2].entry);
+    EXPECT_EQ(nullptr, host.mOutputWind);
+    EXPECT_EQ(-1, host.mTimerSlot);
+    EXPECT_EQ(nullptr, WMPVisualHost::sTimerTable[0]);
+    EXPECT_EQ(25, host.mFrameDelay);
+    EXPECT_TRUE(Arms().empty());
+}
+
+TEST_F(WMPHostOutput, TimerProcedureRunsOnlyTheHostOfItsEntry)
+{
+    WMPVisualHost& host = NewHost();
+    HWND w = Window();
+    host.SetOutputWindow(w);
+    int mark = sEngine.CallCount();
+    TimerCalls().clear();
+
+    // An entry nobody holds: no frame, and the stray timer is killed.
+    SetTimer(w, 103, 1000, nullptr);
+    TickableHost::Fire(w, 103);
+    EXPECT_TRUE(CallsFrom(mark).empty());
+    ASSERT_EQ(1u, TimerCalls().size());
+    EXPECT_FALSE(TimerCalls()[0].arm);
+    EXPECT_EQ(103u, TimerCalls()[0].id);
+    EXPECT_TRUE(TimerCalls()[0].ok);
+
+    // Identifiers outside the table are not ours.
+    TimerCalls().clear();
+    TickableHost::Fire(w, 99);
+    TickableHost::Fire(w, 108);
+    EXPECT_TRUE(CallsFrom(mark).empty());
+    EXPECT_TRUE(TimerCalls().empty());
+
+    // A timer of the host's entry on a window it no longer draws into: the frame is
+    // drawn, but that window gets no timer back.
+    HWND old = Window();
+    TickableHost::Fire(old, 100);
+    EXPECT_EQ(1u, CallsFrom(mark, kREC_Render).size());
+    EXPECT_TRUE(Arms().empty());
+
+    // Its own window: re-armed.
+    TickableHost::Fire(w, 100);
+    ASSERT_EQ(1u, Arms().size());
+    EXPECT_EQ(w, Arms()[0].wind);
+    EXPECT_EQ(100u, Arms()[0].id);
+    host.SetOutputWindow(nullptr);
+}
+
+TEST_F(WMPHostOutput, DeviceContextOutput)
+{
+    WMPVisualHost& host = NewHost();
+    HWND w = Window();
+    HDC dc1 = GetDC(w);
+    HDC dc2 = CreateCompatibleDC(dc1);
+
+    // A null device context makes no instance.
+    host.RenderToDC(BFRect{ 0, 0, 10, 10 }, nullptr);
+    EXPECT_EQ(nullptr, host.mInstance);
+    EXPECT_EQ(0, sEngine.CallCount());
+
+    struct Step {
+        HDC dc;
+        BFRect rect;
+        bool wantDraw;
+        BFRect wantRect;   // the rectangle handed to the engine
+    } steps[] = {
+        { dc1, { 0, 0, 200, 100 }, true, { 0, 0, 200, 100 } },
+        { dc1, { 0, 0, 200, 100 }, false, {} },                    // same again: drawn once
+        { dc1, { 10, 20, 210, 120 }, true, { 0, 0, 200, 100 } },   // same size at 0,0 kept
+        { dc1, { 10, 20, 210, 120 }, true, { 0, 0, 200, 100 } },   // differs from the kept one
+        { dc1, { 0, 0, 300, 100 }, true, { 0, 0, 300, 100 } },     // another size
+        { dc2, { 0, 0, 300, 100 }, true, { 0, 0, 300, 100 } },     // another device context
+        { dc2, { 5, 5, 105, 105 }, true, { 5, 5, 105, 105 } },
+        { dc2, { 0, 0, 100, 100 }, true, { 0, 0, 100, 100 } },     // the kept one is not at 0,0
+    };
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(n++);
+        int mark = sEngine.CallCount();
+        host.RenderToDC(s.rect, s.dc);
+        ASSERT_NE(nullptr, host.mInstance);
+        auto calls = CallsFrom(mark, 0);
+        std::vector<REC_Call> ports, renders;
+        for (const REC_Call& c : calls) {
+            if (c.entry == kREC_SetPort)
+                ports.push_back(c);
+            if (c.entry == kREC_Render)
+                renders.push_back(c);
+        }
+        if (!s.wantDraw) {
+            EXPECT_TRUE(ports.empty());
+            EXPECT_TRUE(renders.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, ports.size());
+        ASSERT_EQ(1u, renders.size());
+        EXPECT_EQ((void*)s.dc, ports[0].port);
+        ASSERT_TRUE(ports[0].hasRect);
+        EXPECT_EQ(s.wantRect.left, ports[0].rect.left);
+        EXPECT_EQ(s.wantRect.top, ports[0].rect.top);
+        EXPECT_EQ(s.wantRect.right, ports[0].rect.right);
+        EXPECT_EQ(s.wantRect.bottom, ports[0].rect.bottom);
+        EXPECT_EQ(0x9008u, ports[0].flags);
+        EXPECT_EQ(1u, renders[0].flags);
+        EXPECT_EQ(s.dc, host.mOutputDC);
+    }
+    EXPECT_TRUE(TimerCalls().empty());
+
+    // From window output: the timer is stopped, the engine told, then the DC handed over.
+    host.SetOutputWindow(w);
+    int mark = sEngine.CallCount();
+    TimerCalls().clear();
+    host.RenderToDC(BFRect{ 0, 0, 50, 50 }, dc1);
+    auto calls = CallsFrom(mark);
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(kREC_StopOutput, calls[0].entry);
+    EXPECT_EQ(kREC_SetPort, calls[1].entry);
+    EXPECT_EQ((void*)dc1, calls[1].port);
+    EXPECT_EQ(kREC_Render, calls.back().entry);
+    ASSERT_EQ(1u, TimerCalls().size());
+    EXPECT_FALSE(TimerCalls()[0].arm);
+    EXPECT_TRUE(TimerCalls()[0].ok);
+
+    DeleteHosts();
+    DeleteDC(dc2);
+    ReleaseDC(w, dc1);
+}
+
+}  // namespace
