@@ -1,0 +1,71 @@
+// The picture behind everything: a night sky with a few twinkling stars, curtains of
+// polar light whose height, brightness and colour follow the spectrum bands (bass at
+// the curtains' centre, treble towards the sides), and the waveform as a ribbon moving
+// across the lower part. Two looks: open sky, and the same sky mirrored in a lake.
+// Draws straight into the surface's pixels; its buffers are sized by Resize only.
+#pragma once
+
+#include <stdint.h>
+
+class PLSoundLevels;
+
+class PLAurora {
+public:
+    static constexpr int kLooks = 2;
+
+    PLAurora();
+    ~PLAurora();
+
+    // Sizes the per-row and per-column buffers; false when memory is short.
+    bool Resize(long inWidth, long inHeight);
+
+    // Where the curtains stand: centre across (0 left to 1 right) and their lower
+    // edge (0 top to 1 bottom); both are clamped to sensible ranges.
+    void SetCentre(float inAcross, float inBase);
+    float CentreAcross() const { return mCentre; }
+    float CentreBase() const { return mBase; }
+
+    // Composes one frame into inPixels (Width x Height of the last Resize).
+    void Draw(uint32_t* inPixels, const PLSoundLevels& inSound, double inTime, int inLook);
+
+private:
+    struct Star {
+        float x, y;        // fractions of the picture
+        float brightness;  // 0 to 255
+        float phase, speed;
+    };
+    // One column's span this frame: curtains use base/step/scale/mix, the ribbon lo/hi.
+    struct Column {
+        long  top, end;    // rows covered, inclusive (top > end: none)
+        float base;        // the curtain's lower edge
+        long  baseRow;
+        int   edgeFixed;   // base * stepFixed
+        int   stepFixed;   // palette steps per row, 16.16
+        int   scale;       // brightness, 0 to 256
+        int   mix;         // quiet (0) to loud (kMixLevels - 1)
+        float lo, hi;
+    };
+    static constexpr int kMixLevels = 16;
+    static constexpr int kStars = 80;
+    static constexpr int kLut = 256;
+
+    void FreeBuffers();
+    void DrawSky(uint32_t* ioPixels) const;
+    void DrawStars(uint32_t* ioPixels, double inTime) const;
+    void DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, double inTime, int inLook);
+    void DrawLake(uint32_t* ioPixels, double inTime) const;
+    void DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, double inTime, int inLook);
+
+    long      mWidth;
+    long      mHeight;
+    uint32_t* mSky;        // colour of each row
+    float*    mRibbon;     // smoothed waveform height of each column
+    Column*   mColumns;    // this frame's spans, one per column
+    float     mCentre;
+    float     mBase;
+    Star      mStars[kStars];
+    // Curtain colour from the lower edge (0) to the top (255), quiet and loud, per look:
+    // red, green, blue, each 0 to 255 with the brightness profile applied.
+    int       mLut[kLooks][2][kLut][3];
+    uint32_t  mMixed[kMixLevels][kLut];   // this frame's look, quiet to loud, packed
+};

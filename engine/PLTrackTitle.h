@@ -1,0 +1,53 @@
+// The track's title, artist and album, faded in over the picture's top left for a few
+// seconds after each "Trck". The text is drawn with GDI once per change (or resize)
+// into a coverage mask; each frame only blends the mask in at the fade's strength.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include "BFVisualAPI.h"
+
+class PLTrackTitle {
+public:
+    PLTrackTitle();
+    ~PLTrackTitle();
+
+    // Takes the record's three texts (copied, cut to the field) and starts the fade at
+    // inTime (seconds of the engine's clock). Empty texts show nothing.
+    void SetTrack(const BFTrackInfo& inTrack, double inTime);
+    // Lays the text out for a picture of this size, leaving inRightMargin pixels free
+    // at the right (the cover art); false when GDI refuses (nothing is then shown).
+    bool Layout(long inWidth, long inHeight, long inRightMargin);
+    void Release();
+
+    // How strongly the text shows at inTime: 0 (not at all) to 1.
+    float Strength(double inTime) const;
+    // Blends the text into inPixels (inWidth pixels per row) at inTime.
+    void Draw(uint32_t* ioPixels, long inWidth, long inHeight, double inTime) const;
+
+    // Where the text goes in the picture (for the layout of the rest).
+    const RECT& Area() const { return mArea; }
+
+private:
+    PLTrackTitle(const PLTrackTitle&) = delete;
+    PLTrackTitle& operator=(const PLTrackTitle&) = delete;
+
+    bool Render();
+
+    wchar_t   mTitle[kBFTrackTextUnits];
+    wchar_t   mArtist[kBFTrackTextUnits];
+    wchar_t   mAlbum[kBFTrackTextUnits];
+    bool      mHasText;
+    double    mShownAt;
+    long      mPictureWidth;
+    long      mPictureHeight;
+    long      mRightMargin;
+    long      mTitlePx;       // font heights of the layout
+    long      mLinePx;
+    RECT      mArea;          // the mask's place in the picture
+    HDC       mDC;
+    HBITMAP   mBitmap;
+    HGDIOBJ   mOldBitmap;
+    uint32_t* mMask;          // white text on black, mArea's size
+};
