@@ -1,0 +1,257 @@
+; PolarLights-Setup.exe: puts the Media Player plug-in (registered, and listed in Media
+; Player's visualizations), the iTunes plug-in and the reference engine in place, and
+; writes an uninstaller that takes away exactly what this installer added.
+;
+; Built by installer/CMakeLists.txt, which passes with /D:
+;   OUTFILE      the setup program to write
+;   VERSION      product version, four numbers
+;   WMP_DLL      PolarLights_WMP.dll        (each of the three is left out when not built)
+;   WMP_CLSID    its class identifier in registry form, {XXXXXXXX-...}
+;   ITUNES_DLL   PolarLights_iTunes.dll
+;   ENGINE_DLL   PolarLightsReference.dll
+;
+; Where things go:
+;   $INSTDIR (default Program Files\Polar Lights, or /D=)   PolarLights_WMP.dll, Uninstall.exe
+;   Program Files\Brightfold\Polar Lights                    the reference engine and its
+;                                                            Resources\info.txt, unless an
+;                                                            engine is there already
+;   <iTunes folder>\Plug-Ins                                 PolarLights_iTunes.dll
+;
+; iTunes' folder is the string value ProgramFolder under
+; HKLM\SOFTWARE\Apple Computer, Inc.\iTunes; when that is missing or names a folder
+; without iTunes.exe, Program Files\iTunes. iTunes counts as installed when iTunes.exe is
+; in that folder.
+;
+; Everything the uninstaller must undo beyond fixed names is recorded as values of the
+; uninstall key: EngineFolder (the engine this installer put in place), iTunesPlugIn (the
+; copied plug-in), CreatedBrightfold, CreatedPlugIns and CreatedInstallFolder (folders that
+; did not exist before). Folders are removed only when empty.
+
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!include LogicLib.nsh
+!include FileFunc.nsh
+
+!define PRODUCT       "Polar Lights"
+!define UNINST_KEY    "Software\Microsoft\Windows\CurrentVersion\Uninstall\PolarLights"
+!define EFFECTS_ROOT  "Software\Microsoft\MediaPlayer\Objects"
+!define EFFECTS_KEY   "${EFFECTS_ROOT}\Effects\PolarLights"
+!define ENGINE_FOLDER "Brightfold\Polar Lights"
+!define ITUNES_KEY    "Software\Apple Computer, Inc.\iTunes"
+
+Name "${PRODUCT}"
+Caption "${PRODUCT} Setup"
+OutFile "${OUTFILE}"
+; A later run without /D= goes where the earlier one went: upgrade in place.
+InstallDir "$PROGRAMFILES\${PRODUCT}"
+InstallDirRegKey HKLM "${UNINST_KEY}" "InstallLocation"
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "Brightfold"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright Brightfold"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+
+Page directory
+Page instfiles
+UninstPage uninstConfirm
+UninstPage instfiles
+
+; 32-bit players read the 32-bit registry view; a 32-bit installer must write that view
+; on 64-bit Windows too, whatever it is started from.
+!macro PolarRequireAdmin
+  SetRegView 32
+  UserInfo::GetAccountType
+  Pop $0
+  ${If} $0 != "admin"
+    MessageBox MB_ICONSTOP "${PRODUCT} needs administrator rights: it writes to the program files folder and to the machine's registry. Run it again as an administrator." /SD IDOK
+    SetErrorLevel 740   ; ERROR_ELEVATION_REQUIRED
+    Quit
+  ${EndIf}
+!macroend
+
+Function .onInit
+  !insertmacro PolarRequireAdmin
+FunctionEnd
+
+Function un.onInit
+  !insertmacro PolarRequireAdmin
+FunctionEnd
+
+Section "Install"
+  Call RecordCreatedInstallFolder
+  SetOutPath "$INSTDIR"
+  ; The uninstaller first, so that a run that fails half-way can still be undone.
+  WriteUninstaller "$INSTDIR\Uninstall.exe"
+  WriteRegStr HKLM "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINST_KEY}" "Publisher" "Brightfold"
+  WriteRegStr HKLM "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINST_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
+  WriteRegStr HKLM "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINST_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINST_KEY}" "NoRepair" 1
+
+  Call InstallMediaPlayerPlugIn
+  Call InstallEngine
+  Call InstallITunesPlugIn
+SectionEnd
+
+; The topmost folder of $INSTDIR that is yet to be made, so that the uninstaller takes away
+; every folder this run makes for it. An upgrade in place makes none and keeps the record.
+Function RecordCreatedInstallFolder
+  StrCpy $0 "$INSTDIR"
+  StrCpy $1 ""
+  ${Do}
+    ${If} $0 == ""
+    ${OrIf} ${FileExists} "$0\*.*"
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $1 "$0"
+    ${GetParent} "$0" $0
+  ${Loop}
+  ${If} $1 != ""
+    WriteRegStr HKLM "${UNINST_KEY}" "CreatedInstallFolder" "$1"
+  ${EndIf}
+FunctionEnd
+
+Function InstallMediaPlayerPlugIn
+!ifdef WMP_DLL
+  SetOutPath "$INSTDIR"
+  File "/oname=PolarLights_WMP.dll" "${WMP_DLL}"
+  ; The effects entry before registration: registering tells running players that the
+  ; set of plug-ins changed, and they should find the entry when they look.
+  WriteRegStr HKLM "${EFFECTS_KEY}\Properties" "classid" "${WMP_CLSID}"
+  WriteRegStr HKLM "${EFFECTS_KEY}\Properties" "name" "${PRODUCT}"
+  WriteRegStr HKLM "${EFFECTS_KEY}\Properties" "description" "Curtains of polar light that follow the music"
+  ClearErrors
+  RegDLL "$INSTDIR\PolarLights_WMP.dll"
+  ${If} ${Errors}
+    MessageBox MB_ICONSTOP "The Media Player plug-in could not be registered." /SD IDOK
+    Abort "The Media Player plug-in could not be registered."
+  ${EndIf}
+!else
+  DetailPrint "This setup carries no Media Player plug-in."
+!endif
+FunctionEnd
+
+Function InstallEngine
+!ifdef ENGINE_DLL
+  ReadRegStr $0 HKLM "${UNINST_KEY}" "EngineFolder"
+  StrCpy $1 "$PROGRAMFILES\${ENGINE_FOLDER}"
+  ; An engine that an earlier run did not put there is the user's own. One in the common
+  ; program files folder counts too: players look in program files first, so ours would
+  ; hide it.
+  ${If} $0 != $1
+    ${If} ${FileExists} "$1\Resources\info.txt"
+    ${OrIf} ${FileExists} "$COMMONFILES\${ENGINE_FOLDER}\Resources\info.txt"
+      DetailPrint "An engine is already installed: it is left as it is."
+      Return
+    ${EndIf}
+  ${EndIf}
+  ${IfNot} ${FileExists} "$PROGRAMFILES\Brightfold\*.*"
+    CreateDirectory "$PROGRAMFILES\Brightfold"
+    WriteRegStr HKLM "${UNINST_KEY}" "CreatedBrightfold" "$PROGRAMFILES\Brightfold"
+  ${EndIf}
+  SetOutPath "$1"
+  File "/oname=PolarLightsReference.dll" "${ENGINE_DLL}"
+  CreateDirectory "$1\Resources"
+  ; Line 1 the display name, line 2 the library relative to the engine folder.
+  ClearErrors
+  FileOpen $2 "$1\Resources\info.txt" w
+  FileWrite $2 "${PRODUCT}$\r$\nPolarLightsReference.dll$\r$\n"
+  FileClose $2
+  ${If} ${Errors}
+    Abort "The engine's description could not be written."
+  ${EndIf}
+  WriteRegStr HKLM "${UNINST_KEY}" "EngineFolder" "$1"
+!else
+  DetailPrint "This setup carries no engine."
+!endif
+FunctionEnd
+
+Function InstallITunesPlugIn
+!ifdef ITUNES_DLL
+  ReadRegStr $0 HKLM "${ITUNES_KEY}" "ProgramFolder"
+  StrCpy $1 $0 1 -1
+  ${If} $1 == "\"
+    StrCpy $0 $0 -1
+  ${EndIf}
+  ${If} $0 == ""
+  ${OrIfNot} ${FileExists} "$0\iTunes.exe"
+    StrCpy $0 "$PROGRAMFILES\iTunes"
+  ${EndIf}
+  ${IfNot} ${FileExists} "$0\iTunes.exe"
+    DetailPrint "iTunes is not installed: the iTunes plug-in is left out."
+    Return
+  ${EndIf}
+  ${IfNot} ${FileExists} "$0\Plug-Ins\*.*"
+    CreateDirectory "$0\Plug-Ins"
+    WriteRegStr HKLM "${UNINST_KEY}" "CreatedPlugIns" "$0\Plug-Ins"
+  ${EndIf}
+  SetOutPath "$0\Plug-Ins"
+  File "/oname=PolarLights_iTunes.dll" "${ITUNES_DLL}"
+  WriteRegStr HKLM "${UNINST_KEY}" "iTunesPlugIn" "$0\Plug-Ins\PolarLights_iTunes.dll"
+!else
+  DetailPrint "This setup carries no iTunes plug-in."
+!endif
+FunctionEnd
+
+Section "Uninstall"
+  ; Out of Media Player's list first, then unregistered: unregistering tells running
+  ; players to look again.
+  DeleteRegKey HKLM "${EFFECTS_KEY}"
+  DeleteRegKey /ifempty HKLM "${EFFECTS_ROOT}\Effects"
+  DeleteRegKey /ifempty HKLM "${EFFECTS_ROOT}"
+  ${If} ${FileExists} "$INSTDIR\PolarLights_WMP.dll"
+    UnRegDLL "$INSTDIR\PolarLights_WMP.dll"
+    Delete "$INSTDIR\PolarLights_WMP.dll"
+  ${EndIf}
+
+  ReadRegStr $0 HKLM "${UNINST_KEY}" "EngineFolder"
+  ${If} $0 != ""
+    Delete "$0\PolarLightsReference.dll"
+    Delete "$0\Resources\info.txt"
+    RMDir "$0\Resources"
+    RMDir "$0"
+  ${EndIf}
+  ReadRegStr $0 HKLM "${UNINST_KEY}" "CreatedBrightfold"
+  ${If} $0 != ""
+    RMDir "$0"
+  ${EndIf}
+
+  ReadRegStr $0 HKLM "${UNINST_KEY}" "iTunesPlugIn"
+  ${If} $0 != ""
+    Delete "$0"
+  ${EndIf}
+  ReadRegStr $0 HKLM "${UNINST_KEY}" "CreatedPlugIns"
+  ${If} $0 != ""
+    RMDir "$0"
+  ${EndIf}
+
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
+  ; Then the folders above it that the install made, up to the recorded one.
+  ReadRegStr $1 HKLM "${UNINST_KEY}" "CreatedInstallFolder"
+  StrLen $2 "$1"
+  StrCpy $3 "$INSTDIR" $2
+  ${If} $1 != ""
+  ${AndIf} $3 == $1
+    StrCpy $0 "$INSTDIR"
+    ${Do}
+      ${If} $0 == $1
+      ${OrIf} $0 == ""
+        ${ExitDo}
+      ${EndIf}
+      ${GetParent} "$0" $0
+      RMDir "$0"
+    ${Loop}
+  ${EndIf}
+  DeleteRegKey HKLM "${UNINST_KEY}"
+SectionEnd

@@ -1,0 +1,72 @@
+// installer_com_probe CLSID: creates the class the way Media Player does (from its
+// registration, in process, apartment-threaded), asks it for the player's effects
+// interfaces and prints which module served it. Exit 0 when all of that worked.
+#include <windows.h>
+#include <objbase.h>
+#include <stdio.h>
+
+namespace {
+
+// {D3984C13-C3CB-48E2-8BE5-5168340B4F35}
+const IID kIID_IWMPEffects = {0xD3984C13, 0xC3CB, 0x48E2, {0x8B, 0xE5, 0x51, 0x68, 0x34, 0x0B, 0x4F, 0x35}};
+// {695386EC-AA3C-4618-A5E1-DD9A8B987632}
+const IID kIID_IWMPEffects2 = {0x695386EC, 0xAA3C, 0x4618, {0xA5, 0xE1, 0xDD, 0x9A, 0x8B, 0x98, 0x76, 0x32}};
+
+bool Ask(IUnknown* inObject, const IID& inIID, const char* inName)
+{
+    IUnknown* face = nullptr;
+    HRESULT hr = inObject->QueryInterface(inIID, reinterpret_cast<void**>(&face));
+    if (FAILED(hr) || face == nullptr) {
+        printf("%s: 0x%08lx\n", inName, static_cast<unsigned long>(hr));
+        return false;
+    }
+    printf("%s: yes\n", inName);
+    face->Release();
+    return true;
+}
+
+// The module that holds the object's table of methods: the DLL the registration named.
+void PrintServingModule(IUnknown* inObject)
+{
+    void* table = *reinterpret_cast<void**>(inObject);
+    HMODULE module = nullptr;
+    wchar_t path[MAX_PATH] = {0};
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCWSTR>(table), &module) &&
+        GetModuleFileNameW(module, path, MAX_PATH) > 0)
+        printf("module: %ls\n", path);
+    else
+        printf("module: unknown\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: installer_com_probe {CLSID}\n");
+        return 2;
+    }
+    wchar_t text[64] = {0};
+    CLSID clsid;
+    if (MultiByteToWideChar(CP_ACP, 0, argv[1], -1, text, 64) == 0 || FAILED(CLSIDFromString(text, &clsid))) {
+        fprintf(stderr, "not a class identifier: %s\n", argv[1]);
+        return 2;
+    }
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        return 1;
+    IUnknown* object = nullptr;
+    HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                  reinterpret_cast<void**>(&object));
+    bool ok = SUCCEEDED(hr) && object != nullptr;
+    printf("created: %s\n", ok ? "yes" : "no");
+    if (!ok) {
+        printf("hr: 0x%08lx\n", static_cast<unsigned long>(hr));
+    } else {
+        PrintServingModule(object);
+        ok = Ask(object, kIID_IWMPEffects, "IWMPEffects") & Ask(object, kIID_IWMPEffects2, "IWMPEffects2");
+        object->Release();
+    }
+    CoUninitialize();
+    return ok ? 0 : 1;
+}

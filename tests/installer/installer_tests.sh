@@ -1,0 +1,352 @@
+#!/usr/bin/env bash
+# Installer tests: PolarLights-Setup.exe and its uninstaller run silently in a Wine prefix
+# made fresh for the case, checked from outside: the files, what `wine reg query` prints,
+# a probe that creates the Media Player class from its registration, and snapshots of the
+# machine's registry and files taken before the install and after the uninstall.
+#
+#   installer_tests.sh CASE CONTENTS PREFIXES PROBE
+# CONTENTS: the setup's contents file (shell assignments SETUP, WMP_DLL, ITUNES_DLL,
+# ENGINE_DLL, WMP_CLSID, WMP_LIBID); PREFIXES: folder for the prefixes; PROBE:
+# installer_com_probe.exe. Exit 0 passed, 1 failed, 77 skipped.
+set -uo pipefail
+
+CASE=$1 CONTENTS=$2 PREFIXES=$3 PROBE=$4
+# shellcheck source=/dev/null
+. "$CONTENTS"
+for _var in SETUP WMP_DLL ITUNES_DLL ENGINE_DLL WMP_CLSID WMP_LIBID; do
+  if [ -z "${!_var:-}" ]; then
+    echo "SKIP: this build's setup has no $_var (a deliverable is not built yet)"
+    exit 77
+  fi
+done
+
+export WINEPREFIX="$PREFIXES/$CASE" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+C="$WINEPREFIX/drive_c"
+WORK="$PREFIXES/$CASE.work"
+UNINST='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\PolarLights'
+EFFECTS='HKLM\Software\Microsoft\MediaPlayer\Objects\Effects\PolarLights'
+ITUNES_KEY='HKLM\Software\Apple Computer, Inc.\iTunes'
+FAILURES=0
+
+fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+
+# Wine's output always goes to a file: a wine server started from a command whose output
+# is a pipe keeps that pipe open, and whoever reads it waits for the server.
+wine_to() {   # FILE COMMAND...
+  local out=$1; shift
+  wine "$@" </dev/null >"$out" 2>&1
+}
+
+reg_query() {   # KEY [OPTIONS]: prints what `wine reg query` prints, without carriage returns
+  local rc
+  wine_to "$WORK/reg.txt" reg query "$@"
+  rc=$?
+  tr -d '\r' <"$WORK/reg.txt"
+  return $rc
+}
+
+expect_reg() {   # KEY [OPTIONS] < expected output
+  local want got
+  want=$(cat)
+  got=$(reg_query "$@")
+  if [ "$got" != "$want" ]; then
+    fail "reg query $* printed something else:"
+    diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
+  fi
+}
+
+expect_no_key() {   # KEY [OPTIONS]
+  if reg_query "$@" >/dev/null; then
+    fail "still there: $*"
+  fi
+}
+
+expect_same_file() {   # INSTALLED ORIGINAL
+  if ! cmp -s "$1" "$2"; then
+    fail "$1 is not a copy of $2"
+  fi
+}
+
+expect_missing() {   # PATH...
+  local path
+  for path in "$@"; do
+    if [ -e "$path" ]; then
+      fail "should not exist: $path"
+    fi
+  done
+}
+
+expect_found_only() {   # NAME [PATH...]: files called NAME under C:, exactly at PATHs
+  local name=$1; shift
+  local want got
+  want=$(printf '%s\n' "$@" | sed '/^$/d' | sort)
+  got=$(find "$C" -iname "$name" | sort)
+  if [ "$got" != "$want" ]; then
+    fail "files named $name:"
+    diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
+  fi
+}
+
+fresh_prefix() {
+  wineserver -k >/dev/null 2>&1
+  rm -rf "$WINEPREFIX" "$WORK"
+  mkdir -p "$WORK"
+  if ! wineboot -i </dev/null >/dev/null 2>&1; then
+    echo "FAIL: wineboot -i"; exit 1
+  fi
+  wine_to /dev/null reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+}
+
+# The machine as the installer could touch it: HKLM\Software (HKCR lies inside it) and
+# every file and folder of C:, with contents outside Windows' own folder. Temporary
+# folders are left out: the uninstaller runs from a copy there that goes at the next start.
+snapshot() {   # NAME
+  local reg="$WORK/$1.reg"
+  wine_to /dev/null regedit /E "Z:${reg//\//\\}" 'HKEY_LOCAL_MACHINE\Software'
+  # Wine itself lists the network adapters there once a process asks for them.
+  iconv -f UTF-16 -t UTF-8 "$reg" | tr -d '\r' |
+    awk '/^\[/ { skip = index($0, "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards") == 1 }
+         !skip' >"$WORK/$1.registry"
+  (cd "$C" && find . \( -ipath './users/*/temp' -o -ipath './windows/temp' \) -prune \
+       -o -type d -printf 'd %p\n' -o -type f -printf 'f %s %p\n' | LC_ALL=C sort) >"$WORK/$1.files"
+  (cd "$C" && find . \( -ipath './users/*/temp' -o -ipath './windows' \) -prune -o -type f -print0 |
+     LC_ALL=C sort -z | xargs -0 -r md5sum) >"$WORK/$1.sums"
+}
+
+expect_same_snapshot() {   # BEFORE AFTER
+  local part
+  for part in registry files sums; do
+    if ! cmp -s "$WORK/$1.$part" "$WORK/$2.$part"; then
+      fail "$part differ between $1 and $2:"
+      diff "$WORK/$1.$part" "$WORK/$2.$part" | head -40 | sed 's/^/    /'
+    fi
+  done
+}
+
+# The installer reads /D= only unquoted and last, though the folder may hold blanks; wine
+# would quote such an argument, cmd passes the line on as it stands. The copy it runs lies
+# in a temporary folder, out of the snapshots, at a path without blanks.
+run_setup() {   # [ARGS]: the installer, silently
+  local rc
+  cp "$SETUP" "$C/windows/temp/PolarLights-Setup.exe"
+  wine_to "$WORK/setup.txt" cmd /c "C:\\windows\\temp\\PolarLights-Setup.exe /S $*"
+  rc=$?
+  if [ $rc -ne 0 ]; then
+    fail "PolarLights-Setup.exe /S $* exited $rc"
+  fi
+}
+
+# The uninstaller runs from a copy of itself and returns at once: wait for the prefix's
+# processes to end.
+run_uninstaller() {   # INSTALL_FOLDER (Unix path)
+  local rc
+  wine_to "$WORK/uninstall.txt" "$1/Uninstall.exe" /S
+  rc=$?
+  if [ $rc -ne 0 ]; then
+    fail "Uninstall.exe /S exited $rc"
+  fi
+  wineserver -w
+}
+
+fake_itunes() {   # FOLDER (Unix path, made with iTunes.exe in it)
+  mkdir -p "$1"
+  printf 'stands in for the player\n' >"$1/iTunes.exe"
+}
+
+set_itunes_entry() {   # WINDOWS_FOLDER
+  wine_to /dev/null reg add "$ITUNES_KEY" /v ProgramFolder /t REG_SZ /d "$1" /f
+}
+
+user_engine() {   # ENGINE_FOLDER (Unix path): an engine of the user's own
+  mkdir -p "$1/Resources"
+  printf 'My Own Lights\r\nMyLights.dll\r\n' >"$1/Resources/info.txt"
+  printf 'the user'"'"'s engine\n' >"$1/MyLights.dll"
+}
+
+# What a complete install into FOLDER puts in place (plug-in for iTunes checked apart).
+expect_installed() {   # WINDOWS_FOLDER UNIX_FOLDER
+  local win=$1 dir=$2
+  expect_same_file "$dir/PolarLights_WMP.dll" "$WMP_DLL"
+  [ -f "$dir/Uninstall.exe" ] || fail "no $dir/Uninstall.exe"
+  expect_same_file "$C/Program Files/Brightfold/Polar Lights/PolarLightsReference.dll" "$ENGINE_DLL"
+  printf 'Polar Lights\r\nPolarLightsReference.dll\r\n' >"$WORK/info.want"
+  expect_same_file "$C/Program Files/Brightfold/Polar Lights/Resources/info.txt" "$WORK/info.want"
+
+  expect_reg "HKCR\\CLSID\\$WMP_CLSID" /s <<EOF
+
+HKEY_CLASSES_ROOT\\CLSID\\$WMP_CLSID
+    (Default)    REG_SZ    Polar Lights for Windows Media Player
+
+HKEY_CLASSES_ROOT\\CLSID\\$WMP_CLSID\\InprocServer32
+    (Default)    REG_SZ    $win\\PolarLights_WMP.dll
+    ThreadingModel    REG_SZ    Apartment
+
+HKEY_CLASSES_ROOT\\CLSID\\$WMP_CLSID\\TypeLib
+    (Default)    REG_SZ    $WMP_LIBID
+EOF
+  # (reg query /s leaves out the header of the key asked for when it holds no values)
+  expect_reg "$EFFECTS" /s <<EOF
+
+HKEY_LOCAL_MACHINE\\Software\\Microsoft\\MediaPlayer\\Objects\\Effects\\PolarLights\\Properties
+    classid    REG_SZ    $WMP_CLSID
+    description    REG_SZ    Curtains of polar light that follow the music
+    name    REG_SZ    Polar Lights
+EOF
+  if ! wine_to "$WORK/probe.txt" "$PROBE" "$WMP_CLSID"; then
+    fail "the class could not be created:"; sed 's/^/    /' "$WORK/probe.txt"
+  fi
+  local got
+  got=$(tr -d '\r' <"$WORK/probe.txt")
+  if [ "$got" != "created: yes
+module: $win\\PolarLights_WMP.dll
+IWMPEffects: yes
+IWMPEffects2: yes" ]; then
+    fail "the probe printed:"; echo "$got" | sed 's/^/    /'
+  fi
+}
+
+# After the uninstall: the machine as before, the class gone, HKCR\CLSID still there.
+expect_uninstalled() {   # BEFORE_SNAPSHOT
+  snapshot after_uninstall
+  expect_same_snapshot "$1" after_uninstall
+  expect_no_key "$UNINST"
+  expect_no_key "$EFFECTS"
+  expect_no_key "HKCR\\CLSID\\$WMP_CLSID"
+  expect_no_key "HKCR\\TypeLib\\$WMP_LIBID"
+  if ! reg_query 'HKCR\CLSID' /ve >/dev/null; then
+    fail "HKCR\\CLSID is gone"
+  fi
+  wine_to "$WORK/probe.txt" "$PROBE" "$WMP_CLSID"
+  if ! grep -q '^hr: 0x80040154' "$WORK/probe.txt"; then   # REGDB_E_CLASSNOTREG
+    fail "after the uninstall the probe printed:"; sed 's/^/    /' "$WORK/probe.txt"
+  fi
+}
+
+# --- cases ------------------------------------------------------------------------------
+
+# iTunes found from its registry entry (with a trailing backslash) in a folder of its own;
+# the plug-ins folder into a folder named with /D=, with a space in it.
+case_install_and_uninstall() {
+  fake_itunes "$C/Apps/iTunes"
+  set_itunes_entry 'C:\Apps\iTunes\'
+  snapshot before
+  run_setup '/D=C:\Polar Test\Lights'
+  expect_installed 'C:\Polar Test\Lights' "$C/Polar Test/Lights"
+  expect_same_file "$C/Apps/iTunes/Plug-Ins/PolarLights_iTunes.dll" "$ITUNES_DLL"
+  expect_found_only PolarLights_iTunes.dll "$C/Apps/iTunes/Plug-Ins/PolarLights_iTunes.dll"
+  expect_reg "$UNINST" <<'EOF'
+
+HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\PolarLights
+    CreatedBrightfold    REG_SZ    C:\Program Files\Brightfold
+    CreatedInstallFolder    REG_SZ    C:\Polar Test
+    CreatedPlugIns    REG_SZ    C:\Apps\iTunes\Plug-Ins
+    DisplayName    REG_SZ    Polar Lights
+    DisplayVersion    REG_SZ    1.0.0.1
+    EngineFolder    REG_SZ    C:\Program Files\Brightfold\Polar Lights
+    InstallLocation    REG_SZ    C:\Polar Test\Lights
+    iTunesPlugIn    REG_SZ    C:\Apps\iTunes\Plug-Ins\PolarLights_iTunes.dll
+    NoModify    REG_DWORD    0x1
+    NoRepair    REG_DWORD    0x1
+    Publisher    REG_SZ    Brightfold
+    QuietUninstallString    REG_SZ    "C:\Polar Test\Lights\Uninstall.exe" /S
+    UninstallString    REG_SZ    "C:\Polar Test\Lights\Uninstall.exe"
+EOF
+  run_uninstaller "$C/Polar Test/Lights"
+  expect_uninstalled before
+}
+
+# The registry entry names a folder without iTunes.exe: the usual folder is used, whose
+# plug-ins folder exists already and holds another plug-in; both stay after the uninstall.
+case_itunes_default_folder() {
+  mkdir -p "$C/Old iTunes"
+  set_itunes_entry 'C:\Old iTunes'
+  fake_itunes "$C/Program Files/iTunes"
+  mkdir -p "$C/Program Files/iTunes/Plug-Ins"
+  printf 'another plug-in\n' >"$C/Program Files/iTunes/Plug-Ins/Other.dll"
+  snapshot before
+  run_setup
+  expect_installed 'C:\Program Files\Polar Lights' "$C/Program Files/Polar Lights"
+  expect_same_file "$C/Program Files/iTunes/Plug-Ins/PolarLights_iTunes.dll" "$ITUNES_DLL"
+  expect_found_only PolarLights_iTunes.dll "$C/Program Files/iTunes/Plug-Ins/PolarLights_iTunes.dll"
+  expect_reg "$UNINST" /v iTunesPlugIn <<'EOF'
+
+HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\PolarLights
+    iTunesPlugIn    REG_SZ    C:\Program Files\iTunes\Plug-Ins\PolarLights_iTunes.dll
+EOF
+  expect_no_key "$UNINST" /v CreatedPlugIns
+  run_uninstaller "$C/Program Files/Polar Lights"
+  expect_uninstalled before
+}
+
+# No iTunes anywhere: the rest installs, no plug-ins folder is made.
+case_without_itunes() {
+  snapshot before
+  run_setup
+  expect_installed 'C:\Program Files\Polar Lights' "$C/Program Files/Polar Lights"
+  expect_found_only PolarLights_iTunes.dll
+  expect_found_only Plug-Ins
+  expect_no_key "$UNINST" /v iTunesPlugIn
+  expect_no_key "$UNINST" /v CreatedPlugIns
+  run_uninstaller "$C/Program Files/Polar Lights"
+  expect_uninstalled before
+}
+
+# A second run without /D= goes into the first run's folder and gives the same machine,
+# even after the installed files were replaced by others and the registration dropped.
+case_upgrade_in_place() {
+  fake_itunes "$C/Program Files/iTunes"
+  snapshot before
+  run_setup '/D=C:\Plug-Ins\Polar Lights'
+  snapshot first
+  local old="an older version"
+  echo "$old" >"$C/Plug-Ins/Polar Lights/PolarLights_WMP.dll"
+  echo "$old" >"$C/Program Files/Brightfold/Polar Lights/PolarLightsReference.dll"
+  # longer than the new one, so a write that does not truncate shows
+  printf 'Polar Lights\r\nPolarLightsReference.dll\r\n%s\r\n' "$old" \
+    >"$C/Program Files/Brightfold/Polar Lights/Resources/info.txt"
+  echo "$old" >"$C/Program Files/iTunes/Plug-Ins/PolarLights_iTunes.dll"
+  wine_to /dev/null reg delete "HKCR\\CLSID\\$WMP_CLSID" /f
+  wine_to /dev/null reg delete "$EFFECTS" /f
+  run_setup
+  snapshot second
+  expect_same_snapshot first second
+  expect_installed 'C:\Plug-Ins\Polar Lights' "$C/Plug-Ins/Polar Lights"
+  expect_missing "$C/Program Files/Polar Lights"
+  run_uninstaller "$C/Plug-Ins/Polar Lights"
+  expect_uninstalled before
+}
+
+# An engine of the user's own, where players look first or in the common program files
+# folder: never overwritten (not by an upgrade either), never removed, and ours not put
+# beside it.
+user_engine_case() {   # ENGINE_FOLDER (Unix path)
+  local engine=$1
+  user_engine "$engine"
+  snapshot before
+  run_setup
+  run_setup
+  expect_same_file "$C/Program Files/Polar Lights/PolarLights_WMP.dll" "$WMP_DLL"
+  expect_found_only PolarLightsReference.dll
+  printf 'My Own Lights\r\nMyLights.dll\r\n' >"$WORK/info.want"
+  expect_same_file "$engine/Resources/info.txt" "$WORK/info.want"
+  expect_no_key "$UNINST" /v EngineFolder
+  expect_no_key "$UNINST" /v CreatedBrightfold
+  run_uninstaller "$C/Program Files/Polar Lights"
+  expect_uninstalled before
+}
+case_user_engine_program_files() { user_engine_case "$C/Program Files/Brightfold/Polar Lights"; }
+case_user_engine_common_files() { user_engine_case "$C/Program Files/Common Files/Brightfold/Polar Lights"; }
+
+if ! declare -F "case_$CASE" >/dev/null; then
+  echo "no such case: $CASE"; exit 2
+fi
+fresh_prefix
+"case_$CASE"
+wineserver -k >/dev/null 2>&1
+if [ "$FAILURES" -eq 0 ]; then
+  rm -rf "$WINEPREFIX" "$WORK"   # kept for a look when the case failed
+  echo "passed: $CASE"
+  exit 0
+fi
+echo "$FAILURES failure(s) in $CASE; prefix kept in $WINEPREFIX"
+exit 1
