@@ -12,7 +12,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="${POLAR_BUILD:-$ROOT/build}"
 PREFIX="$BUILD/wineprefix"
 
-PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686
+PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 nsis
           wine wine32:i386 xvfb xauth cmake ninja-build googletest libxrandr2:i386)
 
 log() { printf '[polar] %s\n' "$*" >&2; }
