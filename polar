@@ -3,6 +3,8 @@
 #   ./polar build         install what is missing, configure, build; deliverables in dist/
 #   ./polar test [ARGS]   build, then run the whole suite under Wine and Xvfb (ARGS go to ctest)
 #   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown)
+#   ./polar fuzz [SECONDS]  build the native sanitizer build, then run every fuzz target for
+#                         SECONDS (default 600) in parallel; the grown corpus is kept
 #   ./polar run [ARGS]    build, then run the iTunes plug-in in the stand-in host and print a report
 #                         (ARGS: --seconds N, at most 6)
 # POLAR_BUILD chooses the build folder (default: build/ in the checkout).
@@ -13,7 +15,8 @@ BUILD="${POLAR_BUILD:-$ROOT/build}"
 PREFIX="$BUILD/wineprefix"
 
 PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 nsis
-          wine wine32:i386 xvfb xauth cmake ninja-build googletest libxrandr2:i386)
+          wine wine32:i386 xvfb xauth cmake ninja-build googletest libxrandr2:i386
+          clang-14 libclang-rt-14-dev llvm-14 g++-multilib)
 
 log() { printf '[polar] %s\n' "$*" >&2; }
 
@@ -68,6 +71,15 @@ configure_and_build() {
   cmake --build "$BUILD"
 }
 
+# The portable code built natively (32-bit, clang, sanitizers, libFuzzer): tests/native.
+native_build() {
+  if [ ! -f "$BUILD/native/build.ninja" ]; then
+    cmake -S "$ROOT/tests/native" -B "$BUILD/native" -G Ninja \
+      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+  fi
+  cmake --build "$BUILD/native"
+}
+
 # Runs a command inside one Xvfb session with one live wineserver for the prefix.
 in_session() {
   wine_env
@@ -94,11 +106,21 @@ case "$cmd" in
     setup_packages
     configure_and_build
     setup_prefix
+    # The native sanitizer build first: its tests and a short run of every fuzz target.
+    native_build
+    native_rc=0
+    ctest --test-dir "$BUILD/native" --output-on-failure -j "$(nproc)" "$@" || native_rc=$?
     # Wine 8.0 now and then dies in its own thread teardown (SIGSEGV in ntdll's exit path,
     # after the test has passed) when many processes end at once: a failing test is run
     # again, up to three times; a real failure fails every time.
     in_session ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" \
       --repeat until-pass:3 "$@"
+    exit $native_rc
+    ;;
+  fuzz)
+    setup_packages
+    native_build
+    "$ROOT/tests/fuzz/run_fuzz.sh" long "$BUILD/native" "${1:-600}" "${@:2}"
     ;;
   bench)
     setup_packages

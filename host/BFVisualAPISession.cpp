@@ -3,29 +3,14 @@
 
 #include <string.h>
 
-#include "BF.h"
 #include "BFError.h"
 #include "BFFile.h"
-#include "BFIStream.h"
+#include "BFEngineInfoReader.h"
 
 namespace {
 
 const char kEnginesFolderName[] = "Brightfold";
 const char kInfoFileInEngineDir[] = "Resources\\info.txt";
-
-// Copies a description line into a member, cut so that it stays zero-terminated.
-// A line that is exactly "*" leaves the member empty.
-void CopyInfoText(const UtilStr& inLine, char* outMember, long inMemberSize, bool inPlaceholder = true)
-{
-    if (inPlaceholder && inLine.Length() == 1 && inLine.CStr()[0] == '*')
-        return;
-    long len = inLine.Length();
-    if (len > inMemberSize - 1)
-        len = inMemberSize - 1;
-    if (len > 0)
-        memcpy(outMember, inLine.CStr(), len);
-    outMember[len] = 0;
-}
 
 }  // namespace
 
@@ -99,38 +84,13 @@ long BFVisualAPISession::GetEngineInfo(const BFFileSpec& inEngineDir, BFEngineIn
     if (err != 0)
         return err;
 
-    BFIStream lines;
-    lines.Tie(text);
-    UtilStr line;
-    // The stream keeps handing out empty lines once the text is used up, so a short
-    // file leaves the remaining members empty.
-    for (int lineNum = 1; lineNum <= 18; ++lineNum) {
-        lines.Readln(&line);
-        switch (lineNum) {
-        case 1:  CopyInfoText(line, outInfo->displayName, sizeof(outInfo->displayName)); break;
-        case 2: {
-            BFFileSpec lib;
-            lib.AssignRelativePath(line.CStr(), line.Length(), inEngineDir);
-            UtilStr native;
-            err = lib.GetNativePathname(&native);
-            CopyInfoText(native, outInfo->libPath, sizeof(outInfo->libPath), false);
-            break;
-        }
-        case 3:  CopyInfoText(line, outInfo->extraText, sizeof(outInfo->extraText)); break;
-        case 4:  break;
-        case 5:  CopyInfoText(line, outInfo->altName, sizeof(outInfo->altName)); break;
-        case 6:  CopyInfoText(line, outInfo->infoLine6, sizeof(outInfo->infoLine6)); break;
-        case 7:  CopyInfoText(line, outInfo->infoLine7, sizeof(outInfo->infoLine7)); break;
-        case 8: case 9: case 10: case 11: case 12:
-            CopyInfoText(line, outInfo->infoLines8to12[lineNum - 8], sizeof(outInfo->infoLines8to12[0]));
-            break;
-        case 13: CopyInfoText(line, outInfo->infoLine13, sizeof(outInfo->infoLine13)); break;
-        case 14: case 15: case 16: case 17:
-            outInfo->infoNumbers[lineNum - 14] = bf_atoi(line.CStr(), line.Length());
-            break;
-        case 18: CopyInfoText(line, outInfo->infoLine18, sizeof(outInfo->infoLine18)); break;
-        }
-    }
+    UtilStr libLine;
+    BFReadEngineInfo(text, outInfo, &libLine);
+    BFFileSpec lib;
+    lib.AssignRelativePath(libLine.CStr(), libLine.Length(), inEngineDir);
+    UtilStr native;
+    err = lib.GetNativePathname(&native);
+    BFCopyEngineInfoText(native, outInfo->libPath, sizeof(outInfo->libPath), false);
 
     if (err != 0)
         memset(outInfo, 0, sizeof(*outInfo));
