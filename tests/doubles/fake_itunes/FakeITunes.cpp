@@ -40,6 +40,12 @@ void FakeITunes::Unload()
     std::memset(&mRegistration, 0, sizeof(mRegistration));
 }
 
+void FakeITunes::FreeWithoutCleanup()
+{
+    mMain = nullptr;
+    Unload();
+}
+
 long FakeITunes::Main(unsigned long inMessage)
 {
     PluginMessageInfo info;
@@ -169,6 +175,8 @@ long FakeITunes::Answer(unsigned long inSelector, PlayerMessageInfo* ioInfo)
         call.data.assign(p, p + ioInfo->u.setPluginDataMessage.dataSize);
     }
     mCalls.push_back(call);
+    if (mOnRequest)
+        mOnRequest(this, inSelector);
 
     switch (inSelector) {
         case kPlayerRegisterVisualPluginMessage:

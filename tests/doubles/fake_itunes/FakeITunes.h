@@ -30,6 +30,8 @@ public:
     bool Load(const char* inBuildPath);
     // The entry point's "clr ", then FreeLibrary. Safe when not loaded.
     void Unload();
+    // FreeLibrary alone, as a player that skips the entry point's "clr ".
+    void FreeWithoutCleanup();
     HMODULE Module() const { return mLib; }
 
     // The entry point with any message; "init" carries this player's cookie and procedure.
@@ -67,6 +69,9 @@ public:
     long mCoverArtStatus = 0;
     long mFullScreenStatus = 0;
     long mFullScreenOptionsStatus = 0;
+    // Run for each request after it was recorded and before it is answered, so a test
+    // can act as a player that calls the plug-in back from inside a request.
+    void (*mOnRequest)(FakeITunes* inPlayer, unsigned long inSelector) = nullptr;
 
     // --- what the plug-in gave back ---
     PlayerRegisterVisualPluginMessage mRegistration;
