@@ -6,11 +6,27 @@
 #include "BFError.h"
 #include "BFFile.h"
 #include "BFEngineInfoReader.h"
+#include "BFMemoryProbe.h"
 
 namespace {
 
 const char kEnginesFolderName[] = "Brightfold";
 const char kInfoFileInEngineDir[] = "Resources\\info.txt";
+
+// The longest display name taken from the engine, as long as a description's.
+const long kMaxEngineDescName = sizeof(((BFEngineInfo*)nullptr)->displayName) - 1;
+
+// The display name the engine's description record begins with. The record and the
+// text are the engine's: a name is read only as far as it is readable and terminated
+// within kMaxEngineDescName bytes, and cut there otherwise.
+void AssignEngineDescName(const BFVisualAPI& inAPI, UtilStr& outName)
+{
+    const BFEngineDesc* desc = inAPI.EngineDesc;
+    if (!BFMemoryProbe::CanRead(desc, sizeof(*desc)) || desc->displayName == nullptr)
+        return;
+    long len = BFMemoryProbe::TextLength(desc->displayName, kMaxEngineDescName);
+    outName.Assign(desc->displayName, len);
+}
 
 }  // namespace
 
@@ -156,7 +172,8 @@ long BFVisualAPISession::StartSessionFromDynamicLib(const BFFileSpec& inLibrary)
     }
     if (err == 0) {
         err = mGetAPIFcn(kBFVisualAPIVersion, &mAPI, 0);
-        if (err == 0 && mAPI == nullptr)
+        // No table, or one the process cannot read, is no table.
+        if (err == 0 && !BFMemoryProbe::CanRead(mAPI, sizeof(BFVisualAPI)))
             err = kBFErrNotAvailable;
     }
     if (err != 0) {
@@ -168,9 +185,8 @@ long BFVisualAPISession::StartSessionFromDynamicLib(const BFFileSpec& inLibrary)
         return err;
     }
 
-    if (mEngineName.Length() == 0 && mAPI->EngineDesc != nullptr &&
-        mAPI->EngineDesc->displayName != nullptr)
-        mEngineName.Assign(mAPI->EngineDesc->displayName);
+    if (mEngineName.Length() == 0)
+        AssignEngineDescName(*mAPI, mEngineName);
     return 0;
 }
 

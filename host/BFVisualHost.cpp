@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "BFError.h"
+#include "BFMemoryProbe.h"
 #include "BFQuickTime.h"
 #include "BFUnicode.h"
 #include "UtilStr.h"
@@ -22,6 +23,20 @@ const unsigned long kDoubleClickTicks = 35;
 // extra-button messages must stay queued).
 const UINT kFirstClickMsg = 0x200;
 const UINT kLastClickMsg = 0x209;
+
+// The period for a frame delay: the delay plus the slack, kept within what a window
+// timer takes. An engine that answers a delay below -5 wants its next frame as soon as
+// possible, so it gets the shortest period (0, which Windows raises to its minimum)
+// rather than a negative one that would read as weeks and stop the frames.
+UINT TimerPeriod(long inDelay)
+{
+    long long period = (long long)inDelay + kTimerSlackMS;
+    if (period < 0)
+        period = 0;
+    if (period > USER_TIMER_MAXIMUM)
+        period = USER_TIMER_MAXIMUM;
+    return (UINT)period;
+}
 
 long KeyStateFlags()
 {
@@ -234,8 +249,7 @@ void BFVisualHost::SetRedrawTimerEnabled(bool inEnable)
     if (mOutputWind != nullptr) {
         // The period follows the frame before the one just drawn (the previous arming).
         if (inEnable)
-            sTimerFuncs.mSetTimer(mOutputWind, (UINT_PTR)this, (UINT)(mTimerInterval + kTimerSlackMS),
-                                  RedrawTimerProc);
+            sTimerFuncs.mSetTimer(mOutputWind, (UINT_PTR)this, TimerPeriod(mTimerInterval), RedrawTimerProc);
         else
             sTimerFuncs.mKillTimer(mOutputWind, (UINT_PTR)this);
     }
@@ -256,29 +270,31 @@ long BFVisualHost::BFCallbackFcn(void* inRef, long inCode, long inArg1, long inA
 
 long BFVisualHost::DoCallback(long inCode, long inArg1, long)
 {
+    // The records come from the engine: one that is null, or that the process cannot
+    // read or write where the answer goes, is refused before it is touched.
     void* record = reinterpret_cast<void*>(inArg1);
     switch (inCode) {
         case kBFReq_SetFullscreen:
             return SetFullscreen(inArg1 != 0);
         case kBFReq_FullscreenPrefs:
-            if (record == nullptr)
+            if (!BFMemoryProbe::CanRead(record, sizeof(BFFullscreenRes)))
                 return kBFErrBadParam;
             memcpy(&mFullscreenRes, record, sizeof(mFullscreenRes));
             return 0;
         case kBFReq_GetCoverArt:
-            if (record == nullptr)
+            if (!BFMemoryProbe::CanWrite(record, sizeof(BFImageRef)))
                 return kBFErrBadParam;
             return GetCoverArt(static_cast<BFImageRef*>(record));
         case kBFReq_ReleaseCoverArt:
-            if (record == nullptr)
+            if (!BFMemoryProbe::CanWrite(record, sizeof(BFImageRef)))
                 return kBFErrBadParam;
             return ReleaseCoverArt(static_cast<BFImageRef*>(record));
         case kBFReq_GetSoundData:
-            if (record == nullptr)
+            if (!BFMemoryProbe::CanWrite(record, sizeof(BF_GetSoundData_Params)))
                 return kBFErrBadParam;
             return GetSoundData(static_cast<BF_GetSoundData_Params*>(record));
         case kBFReq_GetPlayState:
-            if (record == nullptr)
+            if (!BFMemoryProbe::CanWrite(record, sizeof(long)))
                 return kBFErrBadParam;
             *static_cast<long*>(record) = GetPlayState();
             return 0;

@@ -54,11 +54,12 @@ public:
                                  int& outHandled);
 
 protected:
-    // The engine's requests "FSHt", "FSPr", "GArt", "RArt", "GetS" and "PSta"; a null
-    // record is kBFErrBadParam and is never passed on; other codes kBFErrUnsupported.
+    // The engine's requests "FSHt", "FSPr", "GArt", "RArt", "GetS" and "PSta"; a record
+    // that is null or cannot be read or written as needed is kBFErrBadParam and is
+    // never passed on; other codes kBFErrUnsupported.
     virtual long DoCallback(long inCode, long inArg1, long inArg2);
     virtual long GetSoundData(BF_GetSoundData_Params* ioParams);
-    // Arms the timer with the previous interval + 5 ms, or kills it.
+    // Arms the timer with the previous interval + 5 ms (never below 0), or kills it.
     virtual void SetRedrawTimerEnabled(bool inEnable);
 
 public:

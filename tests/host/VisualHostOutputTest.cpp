@@ -223,6 +223,49 @@ TEST_F(VisualHostOutput, RedrawTimerPeriodsFollowFrameDelays)
     }
 }
 
+// Delays the engine should not answer still give a period a window timer takes: below
+// -5 the shortest (0, which Windows raises to its minimum) so frames keep coming, and at
+// the top of the range the longest a timer has, without wrapping round.
+TEST_F(VisualHostOutput, ExtremeFrameDelaysKeepThePeriodInRange)
+{
+    struct Case {
+        long delay;
+        UINT wantThird;   // the period armed after the second tick: the first frame's delay + 5
+        bool framesGoOn;
+    } cases[] = {
+        { -6, 0, true },
+        { -100, 0, true },
+        { -2147483647 - 1, 0, true },
+        { -5, 0, true },
+        { 2147483647, USER_TIMER_MAXIMUM, false },
+        { 2147483647 - 5, USER_TIMER_MAXIMUM, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        sEngine.Reset();
+        TimerCalls().clear();
+        sEngine.SetFrameDelays(&c.delay, 1);
+        BFVisualHost host;
+        Start(host);
+        HWND w = Window();
+        host.SetOutputWind(w, 0);
+        ASSERT_TRUE(PumpUntil([] { return sEngine.Calls(kREC_Render).size() >= 2; }, 5000));
+        if (c.framesGoOn) {
+            EXPECT_TRUE(PumpUntil([] { return sEngine.Calls(kREC_Render).size() >= 6; }, 5000));
+        }
+        host.StopOutput();
+
+        std::vector<UINT> periods;
+        for (const TimerCall& t : TimerCalls())
+            if (t.arm)
+                periods.push_back(t.period);
+        ASSERT_GE(periods.size(), 3u);
+        EXPECT_EQ(4u, periods[0]);
+        EXPECT_EQ(1u + 5, periods[1]);
+        EXPECT_EQ(c.wantThird, periods[2]);
+    }
+}
+
 TEST_F(VisualHostOutput, DisablingLeavesDelayZeroAndIntervalOff)
 {
     const long delays[] = { 40 };

@@ -1,0 +1,71 @@
+#include "BFMemoryProbe.h"
+
+#include <windows.h>
+
+namespace {
+
+const DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                        PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+const DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+
+// Bytes from inAddr on that lie in one region with the wanted access; 0 when the
+// region at inAddr lacks it (free, reserved, guarded or protected against it).
+unsigned long AccessibleRun(const void* inAddr, DWORD inAccess)
+{
+    MEMORY_BASIC_INFORMATION mbi;
+    if (VirtualQuery(inAddr, &mbi, sizeof(mbi)) == 0)
+        return 0;
+    if (mbi.State != MEM_COMMIT || (mbi.Protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0 ||
+        (mbi.Protect & inAccess) == 0)
+        return 0;
+    unsigned long end = (unsigned long)mbi.BaseAddress + mbi.RegionSize;
+    return end - (unsigned long)inAddr;
+}
+
+bool Accessible(const void* inAddr, unsigned long inSize, DWORD inAccess)
+{
+    if (inSize == 0)
+        return true;
+    unsigned long start = (unsigned long)inAddr;
+    if (start == 0 || start + inSize < start)
+        return false;
+    unsigned long at = start;
+    unsigned long end = start + inSize;
+    while (at < end) {
+        unsigned long run = AccessibleRun((const void*)at, inAccess);
+        if (run == 0)
+            return false;
+        at += run;
+        if (at < start)   // the last region reached the top of the address space
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BFMemoryProbe::CanRead(const void* inAddr, unsigned long inSize)
+{
+    return Accessible(inAddr, inSize, kReadable);
+}
+
+bool BFMemoryProbe::CanWrite(const void* inAddr, unsigned long inSize)
+{
+    return Accessible(inAddr, inSize, kWritable);
+}
+
+long BFMemoryProbe::TextLength(const char* inText, long inMax)
+{
+    if (inText == nullptr || inMax <= 0)
+        return 0;
+    long len = 0;
+    while (len < inMax) {
+        unsigned long run = AccessibleRun(inText + len, kReadable);
+        if (run == 0)
+            break;
+        for (; run > 0 && len < inMax; --run, ++len)
+            if (inText[len] == 0)
+                return len;
+    }
+    return len;
+}
