@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BFError.h"
+#include "BFMemoryProbe.h"
 #include "BFQuickTime.h"
 #include "BFTime.h"
 #include "iTunesPlayerOps.h"
@@ -59,6 +60,7 @@ iPlugin::iPlugin()
       mHasLastTrackInfo(false),
       mHasLastStreamInfo(false),
       mLastTrackNotify(0),
+      mLentCoverArt(nullptr),
       mDisplayModes(bf_OrderNotImportant),
       mDisplayID(kInitialDisplayValue),
       mLastDisplayCheck(kInitialDisplayValue)
@@ -91,6 +93,8 @@ void iPlugin::ReleaseInstance()
     mCurArtist.Clear(0);
     mCurAlbum.Clear(0);
     BFVisualHost::ReleaseInstance();
+    // An instance that is gone can give nothing back: a picture still lent is freed.
+    GiveBackCoverArt();
 }
 
 void iPlugin::RenderMyFrame(const RenderVisualData* inData)
@@ -116,6 +120,9 @@ void iPlugin::RenderMyFrame(const RenderVisualData* inData)
     }
 
     RenderFrame();
+    // The block is the player's and may be gone after this message: a "GetS" between
+    // frames must find nothing to read.
+    mWaveform0 = mWaveform1 = mSpectrum0 = mSpectrum1 = nullptr;
     mLastRenderTime = (long)BFGetTimeMS();
 }
 
@@ -124,11 +131,12 @@ long iPlugin::GetSoundData(BF_GetSoundData_Params* ioParams)
     if (!ioParams)
         return kBFErrBadParam;
 
-    // Waveform: both channels and two neighbouring samples mixed into one value.
+    // Waveform: both channels and two neighbouring samples mixed into one value. The
+    // arrays are the engine's: one that cannot take the values due gets none.
     long n = (mWaveform0 && mWaveform1) ? kWaveformSamples : 0;
     if (ioParams->waveformCapacity < n)
         n = ioParams->waveformCapacity;
-    if (n < 0 || !ioParams->waveform)
+    if (n < 0 || !BFMemoryProbe::CanWrite(ioParams->waveform, (unsigned long)n * sizeof(float)))
         n = 0;
     const float k = ioParams->waveformScale * kWaveformFactor;
     for (long i = 0; i < n; i++) {
@@ -143,7 +151,13 @@ long iPlugin::GetSoundData(BF_GetSoundData_Params* ioParams)
     long bins = ioParams->binsPerValue;
     long index = ioParams->firstBin;
     long count = 0;
-    if (bins >= 1 && index >= 0 && ioParams->spectrum) {
+    long due = 0;   // values the loop below writes
+    if (bins >= 1 && index >= 0 && index < limit) {
+        due = (limit - index - 1) / bins + 1;
+        if (ioParams->spectrumCapacity < due)
+            due = ioParams->spectrumCapacity < 0 ? 0 : ioParams->spectrumCapacity;
+    }
+    if (due > 0 && BFMemoryProbe::CanWrite(ioParams->spectrum, (unsigned long)due * sizeof(float))) {
         const float f = 0.5f / (float)bins;
         while (count < ioParams->spectrumCapacity && index < limit) {
             long sum = 0;
@@ -234,6 +248,17 @@ long iPlugin::GetCoverArt(BFImageRef* outImage)
     if (!outImage)
         return kBFErrBadParam;
 
+    // One picture is lent at a time. Asked again before it came back, the engine gets
+    // the same loan again: the first handle stays the one to give back, and the data
+    // it may still be reading stays valid.
+    if (mLentCoverArt) {
+        outImage->kind = kBFImage_FileBytes;
+        outImage->hostRef = mLentCoverArt;
+        outImage->data = *mLentCoverArt;
+        outImage->size = BFQuickTime::GetHandleSize(mLentCoverArt);
+        return 0;
+    }
+
     Handle handle = nullptr;
     ITOSType format = 0;
     long status = PlayerGetCurrentTrackCoverArt(mAppCookie, mAppProc, &handle, &format);
@@ -245,6 +270,7 @@ long iPlugin::GetCoverArt(BFImageRef* outImage)
         return kBFErrFileNotFound;
 
     BFQuickTime::HLock(handle);
+    mLentCoverArt = handle;
     outImage->kind = kBFImage_FileBytes;
     outImage->data = *handle;
     outImage->size = BFQuickTime::GetHandleSize(handle);
@@ -253,11 +279,20 @@ long iPlugin::GetCoverArt(BFImageRef* outImage)
 
 long iPlugin::ReleaseCoverArt(BFImageRef* ioImage)
 {
-    if (!ioImage || !ioImage->hostRef)
+    // Only the handle that is out, and only once: a copy of the record given back
+    // again, or a handle that was never lent (a failed "GArt"), is refused untouched.
+    if (!ioImage || !ioImage->hostRef || ioImage->hostRef != mLentCoverArt)
         return kBFErrBadParam;
-    Handle handle = (Handle)ioImage->hostRef;
-    BFQuickTime::HUnlock(handle);
-    BFQuickTime::DisposeHandle(handle);
+    GiveBackCoverArt();
     std::memset(ioImage, 0, sizeof(*ioImage));
     return 0;
+}
+
+void iPlugin::GiveBackCoverArt()
+{
+    if (!mLentCoverArt)
+        return;
+    BFQuickTime::HUnlock(mLentCoverArt);
+    BFQuickTime::DisposeHandle(mLentCoverArt);
+    mLentCoverArt = nullptr;
 }

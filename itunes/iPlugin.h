@@ -40,7 +40,8 @@ public:
     void ReleaseInstance() override;
     // Engine's "FSHt": asks the player to switch; kBFErrFailed when it refuses.
     long SetFullscreen(bool inFullscreen) override;
-    // Engine's "GArt"/"RArt": the player's cover-art handle is lent until "RArt".
+    // Engine's "GArt"/"RArt": the player's cover-art handle is lent until "RArt" (or
+    // until the instance is released); a "GArt" while it is out lends it again.
     long GetCoverArt(BFImageRef* outImage) override;
     long ReleaseCoverArt(BFImageRef* ioImage) override;
 
@@ -61,6 +62,10 @@ public:
     void CheckDisplay();
 
     static LRESULT CALLBACK iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam);
+    // Gives the port window we subclassed its own procedure back (unless someone
+    // replaced ours since). For a library about to go while the player skipped the
+    // visual "clr ": the entry point's "clr " and the unload of the library.
+    static void GiveBackPortWindow();
 
 protected:
     long DoCallback(long inCode, long inArg1, long inArg2) override;
@@ -75,6 +80,8 @@ protected:
     // Gives a live window the procedure ours replaced, unless someone replaced ours;
     // then no window is subclassed any more.
     static void RestoreWndProc(HWND inWind);
+    // Unlocks and disposes of the lent cover-art handle, if one is out.
+    void GiveBackCoverArt();
 
 public:
     void*              mAppCookie;
@@ -97,6 +104,7 @@ public:
     ITStreamInfo       mLastStreamInfo;
     bool               mHasLastStreamInfo;
     long               mLastTrackNotify;
+    Handle             mLentCoverArt;    // the cover-art handle the engine holds, or null
     BFVisualAPISession mEngineSession;
     BFIntList          mDisplayModes;
     long               mDisplayID;

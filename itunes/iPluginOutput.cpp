@@ -105,6 +105,11 @@ void iPlugin::RestoreWndProc(HWND inWind)
     }
 }
 
+void iPlugin::GiveBackPortWindow()
+{
+    RestoreWndProc(sSubclassedWind);
+}
+
 LRESULT CALLBACK iPlugin::iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
 {
     WNDPROC prev = sPrevWndProc;
@@ -115,6 +120,11 @@ LRESULT CALLBACK iPlugin::iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWPara
         case WM_DESTROY:
             if (prev)
                 SetProc(inWind, prev);
+            // The window is going: nothing is left to give back later.
+            if (inWind == sSubclassedWind) {
+                sPrevWndProc = nullptr;
+                sSubclassedWind = nullptr;
+            }
             break;
         case WM_LBUTTONUP:
             // The player wants a release of the left button to act as a click.

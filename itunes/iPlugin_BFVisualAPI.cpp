@@ -76,6 +76,9 @@ long IT_CDECL iTunesPluginMain(unsigned long inMessage, PluginMessageInfo* ioMes
         case kPluginInitMessage:
             return iPluginRegister(ioMessageInfo);
         case kPluginCleanupMessage:
+            // A player that never sent the visual "clr " would leave its port window
+            // running our procedure after the library is gone.
+            iPlugin::GiveBackPortWindow();
             BFDeleteShutdownObjects();
             return 0;
         default:
