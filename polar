@@ -3,15 +3,21 @@
 #   ./polar build         install what is missing, configure, build; deliverables in dist/
 #   ./polar test [ARGS]   build, then run the whole suite under Wine and Xvfb (ARGS go to ctest)
 #   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown)
+#   ./polar endurance [N] build, then load, use and unload each plug-in N times (default 10000)
+#                         in one process, printing the TLS index, handles, heap and memory it holds
 #   ./polar fuzz [SECONDS]  build the native sanitizer build, then run every fuzz target for
 #                         SECONDS (default 600) in parallel; the grown corpus is kept
-#   ./polar run [ARGS]    build, then run the iTunes plug-in in the stand-in host and print a report
-#                         (ARGS: --seconds N, at most 6)
+#   ./polar run [ARGS]    build, then play a few seconds through each plug-in in a stand-in player with
+#                         the reference engine; writes out/itunes.png and out/wmp.png and prints a report
+#                         (ARGS: --wav FILE, --seconds N, --size WxH, --title/--artist/--album TEXT,
+#                         --cover FILE, --engine reference|recording)
 # POLAR_BUILD chooses the build folder (default: build/ in the checkout).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="${POLAR_BUILD:-$ROOT/build}"
+# Wine rejects a relative prefix path: a relative POLAR_BUILD is taken from where we stand.
+case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
 PREFIX="$BUILD/wineprefix"
 
 PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 nsis
@@ -94,6 +100,32 @@ in_session() {
     exit $rc' polar-session "$@"
 }
 
+# The suite under Wine, with one narrow safety net: Wine 8.0 (i386) can still crash in its
+# own exit path after a test program has passed. Such a test (a SIGSEGV after "[  PASSED  ]"),
+# and only such a test, is run once more, and the summary names it; any other failure stands.
+run_wine_suite() {
+  local out="$BUILD/Testing/polar-ctest.txt" rc=0 others=0 list
+  mkdir -p "$BUILD/Testing"
+  in_session ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" "$@" | tee "$out" || rc=$?
+  if [ $rc -eq 0 ]; then
+    log "summary: every test passed at the first run; none was run again"
+    return 0
+  fi
+  list=$(sh "$ROOT/cmake/wine-exit-crashes.sh" "$out" "$BUILD/Testing/Temporary/LastTest.log") || others=1
+  if [ -z "$list" ]; then
+    log "summary: tests failed; none was run again"
+    return $rc
+  fi
+  local crashed=() regex rerun_rc=0
+  mapfile -t crashed <<<"$list"
+  regex=$(printf '%s\n' "${crashed[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd '|')
+  log "run once more after Wine's crash at exit (SIGSEGV after \"[  PASSED  ]\"): ${crashed[*]}"
+  in_session ctest --test-dir "$BUILD" --output-on-failure -R "^($regex)\$" || rerun_rc=$?
+  log "summary: run again after Wine's crash at exit: ${crashed[*]} ($([ $rerun_rc -eq 0 ] && echo "passed" || echo "FAILED again"))"
+  [ $others -eq 0 ] || log "summary: other tests failed and were not run again"
+  [ $others -eq 0 ] && [ $rerun_rc -eq 0 ]
+}
+
 cmd="${1:-}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -110,12 +142,15 @@ case "$cmd" in
     native_build
     native_rc=0
     ctest --test-dir "$BUILD/native" --output-on-failure -j "$(nproc)" "$@" || native_rc=$?
-    # Wine 8.0 now and then dies in its own thread teardown (SIGSEGV in ntdll's exit path,
-    # after the test has passed) when many processes end at once: a failing test is run
-    # again, up to three times; a real failure fails every time.
-    in_session ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)" \
-      --repeat until-pass:3 "$@"
+    run_wine_suite "$@"
     exit $native_rc
+    ;;
+  endurance)
+    setup_packages
+    configure_and_build
+    setup_prefix
+    export POLAR_ENDURANCE_CYCLES="${1:-10000}"
+    in_session "$BUILD/wine-run.sh" "$BUILD/tests/endurance/test_endurance.exe" "${@:2}"
     ;;
   fuzz)
     setup_packages
@@ -132,11 +167,26 @@ case "$cmd" in
     setup_packages
     configure_and_build
     setup_prefix
-    runner="$BUILD/tests/doubles/fake_itunes/PolarStandIn.exe"
-    if [ ! -f "$runner" ]; then
-      log "the stand-in host was not built ($runner)"; exit 1
+    # The stand-ins install the engine themselves and remove it again afterwards.
+    engine=()
+    if [ ! -f "$ROOT/dist/PolarLightsReference.dll" ] && [[ " $* " != *" --engine "* ]]; then
+      log "the reference engine is not built yet: playing with the recording engine (the pictures stay dark)"
+      engine=(--engine recording)
     fi
-    in_session "$BUILD/wine-run.sh" "$runner" --plugin "$ROOT/dist/PolarLights_iTunes.dll" "$@"
+    mkdir -p "$ROOT/out"
+    rc=0
+    log "the iTunes plug-in in the stand-in iTunes"
+    in_session "$BUILD/wine-run.sh" "$BUILD/tools/iTunesStandIn.exe" --snapshot "$ROOT/out/itunes.png" \
+      "${engine[@]}" "$@" || rc=1
+    if [ -f "$ROOT/dist/PolarLights_WMP.dll" ] && [ -f "$BUILD/tools/wmplayer.exe" ]; then
+      log "the Media Player plug-in in the stand-in Media Player"
+      in_session "$BUILD/wine-run.sh" "$BUILD/tools/wmplayer.exe" --snapshot "$ROOT/out/wmp.png" \
+        "${engine[@]}" "$@" || rc=1
+    else
+      log "the Media Player plug-in is not built yet: only the iTunes half ran"
+    fi
+    [ $rc -eq 0 ] && log "pictures in $ROOT/out/"
+    exit $rc
     ;;
   *)
     sed -n '2,/^set /{/^#/p}' "$0" | sed 's/^# \{0,1\}//'

@@ -8,7 +8,6 @@
 namespace {
 
 const wchar_t kEngineFolder[] = L"\\Brightfold\\Polar Lights";
-const wchar_t kDllName[] = L"RecordingEngine.dll";
 
 std::wstring FolderPath(int inCSIDL)
 {
@@ -18,12 +17,28 @@ std::wstring FolderPath(int inCSIDL)
     return path;
 }
 
+// The folder's libraries (whichever engine was installed), its description, the folder.
 void RemoveTree(const std::wstring& inDir)
 {
     DeleteFileW((inDir + L"\\Resources\\info.txt").c_str());
     RemoveDirectoryW((inDir + L"\\Resources").c_str());
-    DeleteFileW((inDir + L"\\" + kDllName).c_str());
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((inDir + L"\\*.dll").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        do
+            DeleteFileW((inDir + L"\\" + found.cFileName).c_str());
+        while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
     RemoveDirectoryW(inDir.c_str());
+}
+
+// The file name of a built library, e.g. RecordingEngine.dll.
+std::wstring FileNameOf(const char* inBuiltDll)
+{
+    std::wstring path = doubles::NativePath(inBuiltDll);
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -39,20 +54,21 @@ bool EngineInstall::Install(const char* inBuiltDll)
     mDir = base + kEngineFolder;
     CreateDirectoryW(mDir.c_str(), nullptr);
     CreateDirectoryW((mDir + L"\\Resources").c_str(), nullptr);
-    mDll = mDir + L"\\" + kDllName;
+    std::wstring name = FileNameOf(inBuiltDll);
+    mDll = mDir + L"\\" + name;
     if (!CopyFileW(doubles::NativePath(inBuiltDll).c_str(), mDll.c_str(), FALSE))
         return false;
 
     // Line 1 the display name, line 2 the library relative to the engine folder.
-    const char info[] = "Polar Lights\r\nRecordingEngine.dll\r\n*\r\n";
+    std::string info = "Polar Lights\r\n" + std::string(name.begin(), name.end()) + "\r\n*\r\n";
     HANDLE file = CreateFileW((mDir + L"\\Resources\\info.txt").c_str(), GENERIC_WRITE, 0, nullptr,
                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
-    BOOL ok = WriteFile(file, info, sizeof(info) - 1, &written, nullptr);
+    BOOL ok = WriteFile(file, info.data(), (DWORD)info.size(), &written, nullptr);
     CloseHandle(file);
-    return ok && written == sizeof(info) - 1;
+    return ok && written == info.size();
 }
 
 void EngineInstall::Remove()

@@ -9,7 +9,8 @@ class EngineInstall {
 public:
     ~EngineInstall() { Remove(); }
 
-    // inBuiltDll: the engine DLL as built (a Unix path is reached through drive Z:).
+    // inBuiltDll: the engine DLL as built (a Unix path is reached through drive Z:); it keeps
+    // its file name (ASCII) in the engine folder.
     bool Install(const char* inBuiltDll);
     // Deletes what Install made (the library must no longer be loaded).
     void Remove();

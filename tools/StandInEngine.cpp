@@ -1,0 +1,51 @@
+#include "StandInEngine.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+bool StandInEngine::Install(bool inRecording, std::string* outError)
+{
+    Remove();
+    mRecording = inRecording;
+    const char* built = inRecording ? RECORDING_ENGINE_DLL : POLAR_REFERENCE_ENGINE_DLL;
+    if (GetFileAttributesW(doubles::NativePath(built).c_str()) == INVALID_FILE_ATTRIBUTES) {
+        *outError = std::string("the ") + Kind() + " is not built (" + built + ")";
+        return false;
+    }
+    EngineInstall::RemoveAny();
+    if (!mInstall.Install(built)) {
+        *outError = std::string("cannot install the ") + Kind() + " from " + built;
+        return false;
+    }
+    if (!inRecording)
+        return true;
+
+    // Loaded here first: the plug-in's LoadLibrary of the same file gets this module.
+    if (!mRecordingEngine.Bind(mInstall.InstalledDllA().c_str())) {
+        *outError = "cannot load the installed recording engine";
+        return false;
+    }
+    mRecordingEngine.Reset();
+    const long delays[] = {kRecordingDelayMS};
+    mRecordingEngine.SetFrameDelays(delays, 1);
+    REC_Script sound;
+    std::memset(&sound, 0, sizeof(sound));
+    sound.duringEntry = kREC_Render;
+    sound.code = kBFReq_GetSoundData;
+    sound.argKind = kREC_ArgSoundParams;
+    sound.repeat = 1;
+    sound.waveformCapacity = 256;
+    sound.waveformScale = 1.0f;
+    sound.spectrumCapacity = 64;
+    sound.binsPerValue = 8;
+    sound.firstBin = 0;
+    mRecordingEngine.AddScript(&sound);
+    return true;
+}
+
+void StandInEngine::Remove()
+{
+    mRecordingEngine.Unbind();
+    mInstall.Remove();
+}

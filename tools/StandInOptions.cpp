@@ -1,0 +1,128 @@
+#include "StandInOptions.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+bool ParseSize(const std::wstring& inText, int* outWidth, int* outHeight)
+{
+    long w = 0, h = 0;
+    size_t i = 0;
+    size_t digits = 0;
+    for (; i < inText.size() && inText[i] >= L'0' && inText[i] <= L'9' && digits < 7; i++, digits++)
+        w = w * 10 + (inText[i] - L'0');
+    if (digits == 0 || i >= inText.size() || (inText[i] != L'x' && inText[i] != L'X'))
+        return false;
+    i++;
+    digits = 0;
+    for (; i < inText.size() && inText[i] >= L'0' && inText[i] <= L'9' && digits < 7; i++, digits++)
+        h = h * 10 + (inText[i] - L'0');
+    if (digits == 0 || i != inText.size())
+        return false;
+    *outWidth = (int)w;
+    *outHeight = (int)h;
+    return true;
+}
+
+}  // namespace
+
+bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
+{
+    for (int i = 0; i < inArgc; i++) {
+        std::wstring name = inArgv[i];
+        if (name.compare(0, 2, L"--") != 0) {
+            *outError = "unexpected argument \"" + Utf8(name) + "\" (options begin with --)";
+            return false;
+        }
+        std::wstring* text = nullptr;
+        bool* given = nullptr;
+        if (name == L"--wav") text = &wav;
+        else if (name == L"--cover") text = &cover;
+        else if (name == L"--snapshot") text = &snapshot;
+        else if (name == L"--plugin") text = &plugin;
+        else if (name == L"--title") text = &title, given = &titleGiven;
+        else if (name == L"--artist") text = &artist, given = &artistGiven;
+        else if (name == L"--album") text = &album, given = &albumGiven;
+        else if (name != L"--seconds" && name != L"--size" && name != L"--engine") {
+            *outError = "unknown option " + Utf8(name);
+            return false;
+        }
+        if (i + 1 >= inArgc) {
+            *outError = Utf8(name) + " needs a value";
+            return false;
+        }
+        std::wstring value = inArgv[++i];
+        if (text) {
+            *text = value;
+            if (given)
+                *given = true;
+            if (!given && value.empty()) {
+                *outError = Utf8(name) + " needs a file name";
+                return false;
+            }
+        } else if (name == L"--seconds") {
+            wchar_t* end = nullptr;
+            double s = std::wcstod(value.c_str(), &end);
+            if (value.empty() || end == nullptr || *end != 0 || !(s > 0) || s > kMaxSeconds) {
+                char buf[120];
+                std::snprintf(buf, sizeof(buf), "--seconds %s: give a number of seconds above 0, at most %.0f",
+                              Utf8(value).c_str(), kMaxSeconds);
+                *outError = buf;
+                return false;
+            }
+            seconds = s;
+        } else if (name == L"--size") {
+            int w = 0, h = 0;
+            if (!ParseSize(value, &w, &h) || w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) {
+                char buf[160];
+                std::snprintf(buf, sizeof(buf), "--size %s: give WIDTHxHEIGHT, each from %d to %d pixels",
+                              Utf8(value).c_str(), kMinSide, kMaxSide);
+                *outError = buf;
+                return false;
+            }
+            width = w;
+            height = h;
+        } else {
+            if (value == L"reference")
+                recordingEngine = false;
+            else if (value == L"recording")
+                recordingEngine = true;
+            else {
+                *outError = "--engine " + Utf8(value) + ": give reference or recording";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::wstring StandInOptions::NativePath(const std::wstring& inPath)
+{
+    if (inPath.empty() || inPath[0] != L'/')
+        return inPath;
+    std::wstring out = L"Z:";
+    for (wchar_t c : inPath)
+        out += c == L'/' ? L'\\' : c;
+    return out;
+}
+
+std::string StandInOptions::Utf8(const std::wstring& inText)
+{
+    if (inText.empty())
+        return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, inText.c_str(), (int)inText.size(), nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n : 0, '\0');
+    if (n > 0)
+        WideCharToMultiByte(CP_UTF8, 0, inText.c_str(), (int)inText.size(), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+int StandInFailInput(const char* inProgram, const std::string& inMessage)
+{
+    std::fprintf(stderr, "%s: %s\n", inProgram, inMessage.c_str());
+    std::fflush(stderr);
+    return kStandInBadInput;
+}

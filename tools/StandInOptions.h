@@ -1,0 +1,36 @@
+// The command line both stand-in players take:
+//   --wav FILE  --seconds N  --size WxH  --title T  --artist A  --album B  --cover FILE
+//   --snapshot FILE.png  --engine reference|recording  --plugin DLL
+// Paths may be Unix paths (reached through drive Z:) or Windows paths.
+#pragma once
+
+#include <string>
+
+struct StandInOptions {
+    std::wstring wav;           // empty: the generated chord
+    double       seconds = 4;
+    int          width = 640;
+    int          height = 480;
+    std::wstring title, artist, album;
+    bool         titleGiven = false, artistGiven = false, albumGiven = false;
+    std::wstring cover;         // empty: the generated cover
+    std::wstring snapshot;      // empty: no picture written
+    bool         recordingEngine = false;
+    std::wstring plugin;        // empty: the plug-in in dist/
+
+    static constexpr double kMaxSeconds = 600;
+    static constexpr int kMinSide = 16;
+    static constexpr int kMaxSide = 4096;
+
+    // Reads the arguments after the program name. False with outError on bad input.
+    bool Parse(int inArgc, wchar_t** inArgv, std::string* outError);
+
+    // A path as given, in the form the Windows calls take.
+    static std::wstring NativePath(const std::wstring& inPath);
+    // UTF-8 for messages.
+    static std::string Utf8(const std::wstring& inText);
+};
+
+// What a stand-in prints for bad input, and the exit code it ends with.
+constexpr int kStandInBadInput = 2;
+int StandInFailInput(const char* inProgram, const std::string& inMessage);

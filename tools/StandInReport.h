@@ -1,0 +1,18 @@
+// The report a stand-in prints after playing: what the engine got, as the probe saw it —
+// the instance and its window, frames and their pacing, the time each took to draw, the
+// sound it received, the track record and the cover art.
+#pragma once
+
+#include "EngineProbe.h"
+
+namespace StandInReport {
+
+// inSeconds: how long the stand-in played. True when frames and sound reached the engine,
+// and a track record too when inTrackExpected (the iTunes plug-in tells none for a track
+// without any title).
+bool Print(const EngineFigures& inFigures, double inSeconds, bool inTrackExpected);
+
+// The progress line while playing, rewritten in place.
+void Progress(double inAt, double inSeconds, long inFrames);
+
+}  // namespace StandInReport
