@@ -133,6 +133,8 @@ Function InstallMediaPlayerPlugIn
   ClearErrors
   RegDLL "$INSTDIR\PolarLights_WMP.dll"
   ${If} ${Errors}
+    ; Not listed without a class behind the entry; the uninstaller takes away the rest.
+    Call RemoveEffectsEntry
     MessageBox MB_ICONSTOP "The Media Player plug-in could not be registered." /SD IDOK
     Abort "The Media Player plug-in could not be registered."
   ${EndIf}
@@ -203,12 +205,25 @@ Function InstallITunesPlugIn
 !endif
 FunctionEnd
 
-Section "Uninstall"
-  ; Out of Media Player's list first, then unregistered: unregistering tells running
-  ; players to look again.
+; The entry, and the keys above it when nothing else is left in them.
+!macro PolarRemoveEffectsEntry
   DeleteRegKey HKLM "${EFFECTS_KEY}"
   DeleteRegKey /ifempty HKLM "${EFFECTS_ROOT}\Effects"
   DeleteRegKey /ifempty HKLM "${EFFECTS_ROOT}"
+!macroend
+!ifdef WMP_DLL
+Function RemoveEffectsEntry
+  !insertmacro PolarRemoveEffectsEntry
+FunctionEnd
+!endif
+Function un.RemoveEffectsEntry
+  !insertmacro PolarRemoveEffectsEntry
+FunctionEnd
+
+Section "Uninstall"
+  ; Out of Media Player's list first, then unregistered: unregistering tells running
+  ; players to look again.
+  Call un.RemoveEffectsEntry
   ${If} ${FileExists} "$INSTDIR\PolarLights_WMP.dll"
     UnRegDLL "$INSTDIR\PolarLights_WMP.dll"
     Delete "$INSTDIR\PolarLights_WMP.dll"

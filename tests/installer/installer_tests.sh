@@ -4,13 +4,14 @@
 # a probe that creates the Media Player class from its registration, and snapshots of the
 # machine's registry and files taken before the install and after the uninstall.
 #
-#   installer_tests.sh CASE CONTENTS PREFIXES PROBE
+#   installer_tests.sh CASE CONTENTS PREFIXES PROBE UNREGISTRABLE_SETUP
 # CONTENTS: the setup's contents file (shell assignments SETUP, WMP_DLL, ITUNES_DLL,
 # ENGINE_DLL, WMP_CLSID, WMP_LIBID); PREFIXES: folder for the prefixes; PROBE:
-# installer_com_probe.exe. Exit 0 passed, 1 failed, 77 skipped.
+# installer_com_probe.exe; UNREGISTRABLE_SETUP: the installer made with a Media Player
+# plug-in that cannot register. Exit 0 passed, 1 failed, 77 skipped.
 set -uo pipefail
 
-CASE=$1 CONTENTS=$2 PREFIXES=$3 PROBE=$4
+CASE=$1 CONTENTS=$2 PREFIXES=$3 PROBE=$4 UNREGISTRABLE_SETUP=$5
 # shellcheck source=/dev/null
 . "$CONTENTS"
 for _var in SETUP WMP_DLL ITUNES_DLL ENGINE_DLL WMP_CLSID WMP_LIBID; do
@@ -126,12 +127,17 @@ expect_same_snapshot() {   # BEFORE AFTER
 # The installer reads /D= only unquoted and last, though the folder may hold blanks; wine
 # would quote such an argument, cmd passes the line on as it stands. The copy it runs lies
 # in a temporary folder, out of the snapshots, at a path without blanks.
+setup_exit() {   # SETUP [ARGS]: runs a setup silently, prints its exit code
+  local setup=$1; shift
+  cp "$setup" "$C/windows/temp/PolarLights-Setup.exe"
+  wine_to "$WORK/setup.txt" cmd /c "C:\\windows\\temp\\PolarLights-Setup.exe /S $*"
+  echo $?
+}
+
 run_setup() {   # [ARGS]: the installer, silently
   local rc
-  cp "$SETUP" "$C/windows/temp/PolarLights-Setup.exe"
-  wine_to "$WORK/setup.txt" cmd /c "C:\\windows\\temp\\PolarLights-Setup.exe /S $*"
-  rc=$?
-  if [ $rc -ne 0 ]; then
+  rc=$(setup_exit "$SETUP" "$@")
+  if [ "$rc" -ne 0 ]; then
     fail "PolarLights-Setup.exe /S $* exited $rc"
   fi
 }
@@ -336,6 +342,20 @@ user_engine_case() {   # ENGINE_FOLDER (Unix path)
 }
 case_user_engine_program_files() { user_engine_case "$C/Program Files/Brightfold/Polar Lights"; }
 case_user_engine_common_files() { user_engine_case "$C/Program Files/Common Files/Brightfold/Polar Lights"; }
+
+# Registration fails: the setup says so with a failing exit code (2, aborted), lists no
+# visualization, and what it had put in place goes with the uninstaller.
+case_registration_fails() {
+  fake_itunes "$C/Program Files/iTunes"
+  snapshot before
+  local rc
+  rc=$(setup_exit "$UNREGISTRABLE_SETUP")
+  [ "$rc" = 2 ] || fail "a setup whose plug-in does not register exited $rc"
+  expect_no_key 'HKLM\Software\Microsoft\MediaPlayer\Objects'
+  run_uninstaller "$C/Program Files/Polar Lights"
+  snapshot after_uninstall
+  expect_same_snapshot before after_uninstall
+}
 
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "no such case: $CASE"; exit 2
