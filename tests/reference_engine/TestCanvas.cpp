@@ -42,10 +42,10 @@ void TestCanvas::Fill(uint32_t inColour)
 
 void TestCanvas::Bounds(const Region& inRegion, long* outX0, long* outY0, long* outX1, long* outY1) const
 {
-    *outX0 = (long)(inRegion.left * mWidth);
-    *outY0 = (long)(inRegion.top * mHeight);
-    *outX1 = (long)(inRegion.right * mWidth);
-    *outY1 = (long)(inRegion.bottom * mHeight);
+    *outX0 = (long)(inRegion.left * mWidth + 0.5);
+    *outY0 = (long)(inRegion.top * mHeight + 0.5);
+    *outX1 = (long)(inRegion.right * mWidth + 0.5);
+    *outY1 = (long)(inRegion.bottom * mHeight + 0.5);
 }
 
 long TestCanvas::PixelsIn(const Region& inRegion) const

@@ -1,0 +1,64 @@
+// GDI objects: everything the engine makes (surface, text mask, fonts) is gone once
+// its instances are released. Windows counts a process's GDI objects for us
+// (GetGuiResources); Wine 8 answers 0 there, so the count is then taken by asking
+// GetObjectType about every handle slot (Wine accepts a handle's slot without its
+// upper word).
+#include "EngineFixture.h"
+
+#include "TestImages.h"
+
+namespace {
+
+long CountGdiObjects()
+{
+    DWORD counted = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    if (counted != 0)
+        return (long)counted;
+    long n = 0;
+    for (ULONG_PTR slot = 0; slot < 0x10000; ++slot)
+        n += GetObjectType((HGDIOBJ)slot) != 0 ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(EngineTest, NoGdiObjectsAreLeftAfterRelease)
+{
+    TestCanvas canvas(320, 240), second(200, 150);
+    TestWindow window(240, 180);
+    std::string cover = MakeBmp(64, 64, 0x00E67814);
+    GdiFlush();
+    long before = CountGdiObjects();
+    ASSERT_GT(before, 0) << "the probe sees no GDI objects at all";
+
+    long during = 0;
+    for (int round = 0; round < 3; ++round) {
+        FakeHost hostA, hostB;
+        hostA.sound = FakeSound::kLoud;
+        hostA.cover = cover;
+        BFInstanceRef a = Make(hostA);
+        BFInstanceRef b = Make(hostB);
+        BFTrackInfo track = Track(L"A Title", L"An Artist", L"An Album");
+        ASSERT_EQ(GiveCanvas(a, canvas), 0);
+        ASSERT_EQ(api->SetPortFcn(b, window.Wind(), nullptr, kBFOutput_Window), 0);
+        Send(a, kBFMsg_Track, (long)&track);
+        Send(b, kBFMsg_Track, (long)&track);
+        for (int i = 0; i < 5; ++i) {
+            api->RenderFcn(a, 0, kBFRender_Frame | kBFRender_NoWindow);
+            api->RenderFcn(b, 0, kBFRender_Frame);
+        }
+        // Change ports and sizes, stop one, then count while both still live.
+        ASSERT_EQ(GiveCanvas(a, second), 0);
+        window.SetClientSize(300, 200);
+        api->RenderFcn(a, 0, kBFRender_Frame | kBFRender_NoWindow);
+        api->RenderFcn(b, 0, kBFRender_Frame);
+        Send(b, kBFMsg_Refresh);
+        during = CountGdiObjects();
+        api->StopOutputFcn(b);
+        Release(a);
+        Release(b);
+        window.SetClientSize(240, 180);
+    }
+    EXPECT_GT(during, before) << "the probe did not see the engine's own objects";
+    EXPECT_EQ(CountGdiObjects(), before);
+}
