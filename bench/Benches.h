@@ -8,6 +8,11 @@ constexpr double kFrameBudgetNS = 1e9 / 60.0;   // one frame at 60 per second
 
 void BenchFramework(BenchTable& ioTable);
 void BenchITunesHost(BenchTable& ioTable);
+void BenchWMPHost(BenchTable& ioTable);
+void BenchReferenceEngine(BenchTable& ioTable);
+void BenchStartup(BenchTable& ioTable);
+void BenchPacing(BenchTable& ioTable);
+void BenchPlatformCalls(BenchTable& ioTable);
 
 // "0.0042 % / 0.0051 %" of the frame budget.
 std::string BenchBudgetShare(const BenchFigure& inFigure);

@@ -23,7 +23,12 @@ int main(int argc, char** argv)
         void (*run)(BenchTable&);
     } sections[] = {
         {"itunes", BenchITunesHost},
+        {"wmp", BenchWMPHost},
+        {"engine", BenchReferenceEngine},
+        {"startup", BenchStartup},
+        {"pacing", BenchPacing},
         {"framework", BenchFramework},
+        {"platform", BenchPlatformCalls},
     };
     timeBeginPeriod(1);
     BenchTable table;
