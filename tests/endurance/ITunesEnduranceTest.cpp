@@ -1,0 +1,149 @@
+// The iTunes plug-in loaded, used and unloaded again and again in one process, as a player
+// does when the visualizer is chosen, turned off and chosen again: every life must give
+// back what it took, down to the last TLS index and handle.
+#include <windows.h>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "DoubleLibrary.h"
+#include "EngineInstall.h"
+#include "EnduranceRun.h"
+#include "FakeITunes.h"
+#include "FakePlayerWindows.h"
+#include "RecordingEngine.h"
+
+namespace {
+
+const int kFramesPerLife = 4;
+
+// Whether a module of this path is loaded in the process.
+bool IsLoaded(const std::wstring& inPath)
+{
+    return GetModuleHandleW(inPath.c_str()) != nullptr;
+}
+
+class ITunesEndurance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // A media player has the multimedia library loaded for its own sound. Were it
+        // loaded and freed with the plug-in, Wine's audio codec manager under it would
+        // leave six registry keys open at every unload, a leak that is not ours.
+        mWinmm = LoadLibraryW(L"winmm.dll");
+        ASSERT_NE(nullptr, mWinmm);
+        EngineInstall::RemoveAny();
+        ASSERT_TRUE(mInstall.Install(RECORDING_ENGINE_DLL));
+        ASSERT_TRUE(mWindows.Create());
+        std::memset(&mData, 0, sizeof(mData));
+        mData.numWaveformChannels = 2;
+        mData.numSpectrumChannels = 2;
+        for (int i = 0; i < 512; i++) {
+            mData.waveformData[0][i] = (unsigned char)(128 + (i % 64) - 32);
+            mData.waveformData[1][i] = (unsigned char)(128 - (i % 64) + 32);
+            mData.spectrumData[0][i] = mData.spectrumData[1][i] = (unsigned char)(i % 256);
+        }
+        mTrack = FakeTrack(L"Endless Track", L"Loop Artist", L"Cycle Album");
+        mStream = FakeStream(L"", L"");
+    }
+
+    void TearDown() override
+    {
+        mPlayer.Unload();
+        mEngine.Unbind();
+        mWindows.Destroy();
+        mInstall.Remove();
+        if (mWinmm)
+            FreeLibrary(mWinmm);
+    }
+
+    // One life as the player gives it: entry "init", visual "init", "play", "show", frames,
+    // "hide", visual "clr ", entry "clr ", FreeLibrary. The test holds the engine between
+    // the two loads only to read what it was told; afterwards neither module is loaded.
+    bool Life(int inIndex)
+    {
+        SCOPED_TRACE(testing::Message() << "life " << inIndex);
+        bool ok = mEngine.Bind(mInstall.InstalledDllA().c_str());
+        EXPECT_TRUE(ok) << "the installed engine does not load";
+        if (!ok)
+            return false;
+        mEngine.Reset();
+        const long delays[] = {0};
+        mEngine.SetFrameDelays(delays, 1);
+        REC_Script ask;
+        std::memset(&ask, 0, sizeof(ask));
+        ask.duringEntry = kREC_Render;
+        ask.code = kBFReq_GetSoundData;
+        ask.argKind = kREC_ArgSoundParams;
+        ask.repeat = 1;
+        ask.waveformCapacity = 256;
+        ask.waveformScale = 1.0f;
+        ask.spectrumCapacity = 256;
+        ask.binsPerValue = 2;
+        mEngine.AddScript(&ask);
+
+        ok = mPlayer.Load(POLAR_ITUNES_DLL);
+        EXPECT_TRUE(ok) << "the plug-in does not load";
+        ok = ok && mPlayer.Main(kPluginInitMessage) == 0 && mPlayer.Handler() != nullptr;
+        EXPECT_TRUE(ok) << "the entry point's \"init\" failed";
+        ok = ok && mPlayer.VisualInit() == 0;
+        EXPECT_TRUE(ok) << "visual \"init\" failed";
+        ok = ok && mPlayer.Play(&mTrack, &mStream) == 0;
+        ok = ok && mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 480, 640}, false) == 0;
+        EXPECT_TRUE(ok) << "\"play\" or \"show\" failed";
+        ok = ok && mEngine.LiveInstances() == 1;
+        EXPECT_TRUE(ok) << "no engine instance after \"show\"";
+        for (int f = 0; ok && f < kFramesPerLife; f++)
+            ok = mPlayer.Render(&mData) == 0;
+        FakePumpMessages();
+        if (ok) {
+            int frames = 0, sound = 0;
+            for (const REC_Call& call : mEngine.Calls()) {
+                frames += call.entry == kREC_Render;
+                sound += call.entry == kREC_Callback && call.message == kBFReq_GetSoundData && call.result == 0 &&
+                         call.after.sound.waveformCount > 0;
+            }
+            // "show" may draw one more, without sound.
+            EXPECT_GE(frames, kFramesPerLife) << "frames drawn";
+            EXPECT_GE(sound, kFramesPerLife) << "frames that got sound data";
+            ok = frames >= kFramesPerLife && sound >= kFramesPerLife;
+        }
+        if (mPlayer.mRefCon) {
+            EXPECT_EQ(0, mPlayer.SendEmpty(kVisualPluginHideWindowMessage));
+            EXPECT_EQ(0, mPlayer.Cleanup());
+        }
+        FakePumpMessages();
+        mPlayer.Unload();
+        mPlayer.ClearCalls();
+        FakePlayerWindows::sPortMessages.clear();
+
+        EXPECT_EQ(0, mEngine.LiveInstances()) << "engine instance not released";
+        EXPECT_EQ(0, mEngine.TablesOut()) << "engine table not given back";
+        ok = ok && mEngine.LiveInstances() == 0 && mEngine.TablesOut() == 0;
+        mEngine.Unbind();
+        const std::wstring plugin = doubles::NativePath(POLAR_ITUNES_DLL);
+        EXPECT_FALSE(IsLoaded(plugin)) << "the plug-in stayed loaded";
+        EXPECT_FALSE(IsLoaded(mInstall.InstalledDll())) << "the engine stayed loaded";
+        return ok && !IsLoaded(plugin) && !IsLoaded(mInstall.InstalledDll());
+    }
+
+    HMODULE mWinmm = nullptr;
+    EngineInstall mInstall;
+    RecordingEngine mEngine;
+    FakePlayerWindows mWindows;
+    FakeITunes mPlayer;
+    RenderVisualData mData;
+    ITTrackInfo mTrack;
+    ITStreamInfo mStream;
+};
+
+TEST_F(ITunesEndurance, EveryLifeGivesBackWhatItTook)
+{
+    // A leak of one TLS index, one handle or one 64-byte block per life shows up well
+    // beyond these limits within the test's cycles; they cover what Wine itself keeps.
+    const EnduranceSlack slack = {1, 4, 32, 16 * 1024, 256 * 1024};
+    RunEndurance("iTunes plug-in", 20, EnduranceCycles(300), slack, [this](int i) { return Life(i); });
+}
+
+}  // namespace
