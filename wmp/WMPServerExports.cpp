@@ -8,14 +8,36 @@
 #include "WMPModule.h"
 #include "WMPPluginNotify.h"
 #include "WMPRegistration.h"
+#include "WMPVisualHost.h"
+
+namespace {
+
+// A player that frees the library while an effects object still draws would have the
+// redraw timers call into unmapped code: they are stopped on the way out. The objects
+// and the engine are left alone (nothing else may be released under the loader lock).
+void StopRedrawTimers()
+{
+    for (int slot = 0; slot < kWMPNumTimerSlots; ++slot) {
+        WMPVisualHost* host = WMPVisualHost::sTimerTable[slot];
+        if (host == nullptr)
+            continue;
+        KillTimer(host->mOutputWind, kWMPTimerIDBase + slot);
+        WMPVisualHost::sTimerTable[slot] = nullptr;
+        host->mTimerSlot = -1;
+    }
+}
+
+}  // namespace
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE inInstance, DWORD inReason, LPVOID inReserved)
 {
-    (void) inReserved;
     if (inReason == DLL_PROCESS_ATTACH) {
         WMPModule::Init(inInstance);
         DisableThreadLibraryCalls(inInstance);
     } else if (inReason == DLL_PROCESS_DETACH) {
+        // Null: FreeLibrary, not the end of the process.
+        if (inReserved == nullptr)
+            StopRedrawTimers();
         WMPModule::End();
     }
     return TRUE;

@@ -66,6 +66,8 @@ TEST_F(EffectsObjectTest, CapabilitiesTitleAndTheOnePreset)
     EXPECT_EQ(std::wstring(L"Polar Lights"), std::wstring(title));
     EXPECT_EQ(12u, SysStringLen(title));
     SysFreeString(title);
+    // Nowhere to store it: refused rather than written through null.
+    EXPECT_EQ(E_POINTER, mFx->GetTitle(nullptr));
 
     LONG count = 0;
     EXPECT_EQ(S_OK, mFx->GetPresetCount(&count));
@@ -173,6 +175,8 @@ TEST_F(EffectsObjectTest, WithoutAnEngineEveryCallAnswersAsUsual)
     HDC dc = CreateCompatibleDC(nullptr);
     RECT rect = {0, 0, 50, 40};
     EXPECT_EQ(S_OK, mFx->Render(&block, dc, &rect));
+    // Without a rectangle nothing is drawn.
+    EXPECT_EQ(E_POINTER, mFx->Render(&block, dc, nullptr));
     EXPECT_EQ(S_OK, mFx->Destroy());
     EXPECT_EQ(S_OK, mFx->SetCore(nullptr));
     mLeft.clear();

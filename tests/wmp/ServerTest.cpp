@@ -298,3 +298,36 @@ TEST_F(ServerTest, DllCanUnloadNowFollowsObjectsClassObjectAndLocks)
 }
 
 }  // namespace
+
+// A player that frees the library while an object still draws (ignoring
+// DllCanUnloadNow): no redraw timer of the library may fire afterwards.
+TEST_F(ServerTest, FreedWhileDrawingLeavesNoTimerBehind)
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PolarEarlyUnload";
+    RegisterClassW(&wc);
+    HWND wind = CreateWindowExW(0, wc.lpszClassName, L"vis", WS_OVERLAPPED, 0, 0, 200, 150, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, wind);
+    IClassFactory* factory = Factory();
+    ASSERT_NE(nullptr, factory);
+    IWMPEffects2* effects = nullptr;
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IWMPEffects2, reinterpret_cast<void**>(&effects)));
+    factory->Release();
+    TimedLevel block;
+    memset(&block, 128, sizeof(block));
+    ASSERT_EQ(S_OK, effects->Create(wind));
+    ASSERT_EQ(S_OK, effects->RenderWindowed(&block, FALSE));
+    PumpFor(250);   // the timer runs (every 106 ms without an engine)
+
+    // The object is left behind with the library gone, as such a player leaves it.
+    FreeLibrary(mDll);
+    mDll = nullptr;
+    ASSERT_EQ(nullptr, GetModuleHandleW(WmpDllPath().c_str()));
+    MSG msg;
+    PumpFor(400);
+    EXPECT_FALSE(PeekMessageW(&msg, wind, WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    DestroyWindow(wind);
+}
