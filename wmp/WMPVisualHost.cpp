@@ -53,6 +53,18 @@ static_assert(sizeof(WMPVisualHost::kMediaCenterDesc) == 98, "97 characters and 
 WMPVisualHost* WMPVisualHost::sCurrentHost = nullptr;
 WMPVisualHost* WMPVisualHost::sTimerTable[kWMPNumTimerSlots] = {};
 BFWindowTimerFuncs WMPVisualHost::sTimerFuncs = { SetTimer, KillTimer };
+WMPVisualHost::TickGuard* WMPVisualHost::sTicks = nullptr;
+
+WMPVisualHost::TickGuard::TickGuard(WMPVisualHost* inHost)
+    : mHost(inHost), mOuter(sTicks), mHostDeleted(false)
+{
+    sTicks = this;
+}
+
+WMPVisualHost::TickGuard::~TickGuard()
+{
+    sTicks = mOuter;
+}
 
 WMPVisualHost::WMPVisualHost()
     : mFrameDelay(0),
@@ -88,6 +100,9 @@ WMPVisualHost::~WMPVisualHost()
     DropTimer();
     if (sCurrentHost == this)
         sCurrentHost = nullptr;
+    for (TickGuard* tick = sTicks; tick != nullptr; tick = tick->mOuter)
+        if (tick->mHost == this)
+            tick->mHostDeleted = true;
 }
 
 long WMPVisualHost::StartEngine()
@@ -217,11 +232,19 @@ void CALLBACK WMPVisualHost::RedrawTimerProc(HWND inWind, UINT, UINT_PTR inID, D
     // pointer is compared before it is used again.
     if (sTimerTable[slot] != host || host->mTimerSlot != slot || host->mOutputWind != inWind)
         return;
-    sTimerFuncs.mSetTimer(inWind, inID, (UINT)(host->mFrameDelay + kTimerSlackMS), RedrawTimerProc);
+    // A delay far below zero asks for the next frame at once: the shortest period, not
+    // one that wraps round to weeks; the longest a timer takes at the top of the range.
+    long long period = (long long)host->mFrameDelay + kTimerSlackMS;
+    if (period < 0)
+        period = 0;
+    if (period > USER_TIMER_MAXIMUM)
+        period = USER_TIMER_MAXIMUM;
+    sTimerFuncs.mSetTimer(inWind, inID, (UINT)period, RedrawTimerProc);
 }
 
 void WMPVisualHost::RedrawTick()
 {
+    TickGuard tick(this);
     long delay = kIdleFrameDelay;
     // Without an instance there is nothing to draw and no table is needed; the engine
     // is not looked up from a timer tick.
@@ -231,6 +254,8 @@ void WMPVisualHost::RedrawTick()
             RECT client;
             if (!GetClientRect(mOutputWind, &client)) {
                 SetOutputWindow(nullptr);
+                if (tick.mHostDeleted)
+                    return;
             } else {
                 BFRect rect = { client.left, client.top, client.right, client.bottom };
                 if (mOutputChanged || !SameRect(rect, mOutRect)) {
@@ -238,17 +263,23 @@ void WMPVisualHost::RedrawTick()
                     if (mFullscreen)
                         flags |= kBFOutput_Fullscreen;
                     api->SetPortFcn(mInstance, mOutputWind, nullptr, flags);
+                    if (tick.mHostDeleted)
+                        return;
                     mOutRect = rect;
                     mOutputChanged = false;
                 }
             }
         }
+        if (mInstance != nullptr && mRefreshPending) {
+            api->CommandFcn(mInstance, kBFMsg_Refresh, 0, 0);
+            if (tick.mHostDeleted)
+                return;
+            mRefreshPending = false;
+        }
         if (mInstance != nullptr) {
-            if (mRefreshPending) {
-                api->CommandFcn(mInstance, kBFMsg_Refresh, 0, 0);
-                mRefreshPending = false;
-            }
             delay = api->RenderFcn(mInstance, 0, kBFRender_Frame);
+            if (tick.mHostDeleted)
+                return;
         }
     }
     mFrameDelay = delay;

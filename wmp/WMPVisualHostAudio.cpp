@@ -4,6 +4,7 @@
 #include "WMPVisualHost.h"
 
 #include "BFError.h"
+#include "BFMemoryProbe.h"
 
 namespace {
 
@@ -92,7 +93,8 @@ long WMPVisualHost::GetSoundData(BF_GetSoundData_Params* ioParams)
     long capacity = ioParams->waveformCapacity > 0 ? ioParams->waveformCapacity : 0;
     if (count > capacity)
         count = capacity;
-    if (ioParams->waveform == nullptr)
+    // The arrays are the engine's: one that cannot take the values due gets none.
+    if (!BFMemoryProbe::CanWrite(ioParams->waveform, (unsigned long)count * sizeof(float)))
         count = 0;
     float waveFactor = (float)(ioParams->waveformScale * kWaveFactor);
     for (long j = 0; j < count; ++j)
@@ -103,7 +105,13 @@ long WMPVisualHost::GetSoundData(BF_GetSoundData_Params* ioParams)
     long binsPerValue = ioParams->binsPerValue;
     long bin = ioParams->firstBin;
     capacity = ioParams->spectrumCapacity > 0 ? ioParams->spectrumCapacity : 0;
-    if (binsPerValue >= 1 && bin >= 0 && ioParams->spectrum != nullptr) {
+    long due = 0;   // values the loop below writes
+    if (binsPerValue >= 1 && bin >= 0 && bin < kWMPNumLevels) {
+        due = (kWMPNumLevels - bin - 1) / binsPerValue + 1;
+        if (due > capacity)
+            due = capacity;
+    }
+    if (due > 0 && BFMemoryProbe::CanWrite(ioParams->spectrum, (unsigned long)due * sizeof(float))) {
         float specFactor = (float)(kSpectrumFactor / binsPerValue);
         while (delivered < capacity && bin < kWMPNumLevels) {
             long sum = 0;
@@ -125,6 +133,8 @@ long WMPVisualHost::WMPCallbackFcn(void* inRef, long inCode, long inArg1, long i
 
 long WMPVisualHost::DoCallback(long inCode, long inArg1, long)
 {
+    // The records come from the engine: one that is null, or that the process cannot
+    // write where the answer goes, is refused before it is touched.
     void* record = reinterpret_cast<void*>(inArg1);
     switch (inCode) {
         case kBFReq_SetFullscreen: {
@@ -142,7 +152,7 @@ long WMPVisualHost::DoCallback(long inCode, long inArg1, long)
         case kBFReq_ReleaseCoverArt:
             return 0;   // the bytes stay the host's until the next media change
         case kBFReq_GetCoverArt: {
-            if (record == nullptr)
+            if (!BFMemoryProbe::CanWrite(record, sizeof(BFImageRef)))
                 return kBFErrBadParam;
             if (mCoverArt.Length() == 0)
                 return kBFErrNoCoverArt;
@@ -153,11 +163,11 @@ long WMPVisualHost::DoCallback(long inCode, long inArg1, long)
             return 0;
         }
         case kBFReq_GetSoundData:
-            if (record == nullptr)
+            if (!BFMemoryProbe::CanWrite(record, sizeof(BF_GetSoundData_Params)))
                 return kBFErrBadParam;
             return GetSoundData(static_cast<BF_GetSoundData_Params*>(record));
         case kBFReq_GetPlayState:
-            if (record == nullptr)
+            if (!BFMemoryProbe::CanWrite(record, sizeof(long)))
                 return kBFErrBadParam;
             *static_cast<long*>(record) = mPlayState;
             return 0;

@@ -1,0 +1,205 @@
+// The Media Player plug-in with the hostile engine: effects objects made through the
+// DLL's class object as COM makes them, a playing core, a real window and its redraw
+// timer. The engine's bad records, unknown codes and odd delays are answered, and
+// frames keep coming.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DoubleLibrary.h"
+#include "EngineInstall.h"
+#include "FakeCore.h"
+#include "HostileEngine.h"
+#include "NebulonWMP.h"
+#include "WMPInterfaces.h"
+
+namespace {
+
+const long kGetS = 0x47657453;   // "GetS"
+const long kGArt = 0x47417274;   // "GArt"
+const long kPSta = 0x50537461;   // "PSta"
+const long kBadParam = -55011;
+const long kUnsupported = -55012;
+const long kNoCoverArt = -55104;
+
+typedef HRESULT(STDAPICALLTYPE* GetClassObjectProc)(REFCLSID, REFIID, void**);
+
+void Pump(DWORD inMillis)
+{
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (GetTickCount() - start < inMillis);
+}
+
+class WMPHostile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        EngineInstall::RemoveAny();
+        ASSERT_TRUE(mInstall.Install(HOSTILE_ENGINE_DLL));
+        ASSERT_TRUE(mEngine.Bind(mInstall.InstalledDllA().c_str()));
+        mEngine.Reset();
+        mDll = LoadLibraryW(doubles::NativePath(POLAR_WMP_DLL).c_str());
+        ASSERT_NE(nullptr, mDll);
+
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"PolarHostilePlayerFrame";
+        RegisterClassW(&wc);
+        mFrame = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                 wc.hInstance, nullptr);
+        mVis = CreateWindowExW(0, wc.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 320, 240, mFrame, nullptr,
+                               wc.hInstance, nullptr);
+        ASSERT_NE(nullptr, mVis);
+        std::memset(&mLevels, 0, sizeof(mLevels));
+        std::memset(mLevels.waveform, 200, sizeof(mLevels.waveform));
+        std::memset(mLevels.frequency, 100, sizeof(mLevels.frequency));
+        mLevels.state = 3;
+    }
+
+    void TearDown() override
+    {
+        if (mEffects != nullptr) {
+            mEffects->Destroy();
+            mEffects->SetCore(nullptr);
+            mEffects->Release();
+        }
+        if (mCore != nullptr)
+            mCore->Release();
+        if (mFrame != nullptr)
+            DestroyWindow(mFrame);
+        Pump(0);
+        if (mDll != nullptr)
+            FreeLibrary(mDll);
+        CoFreeUnusedLibraries();
+        mEngine.Unbind();
+        mInstall.Remove();
+        CoUninitialize();
+    }
+
+    // An effects object with a playing core, drawing into the window; the audio has
+    // settled (the host waits 700 ms of playing) once this returns.
+    void StartPlaying()
+    {
+        auto getClass = reinterpret_cast<GetClassObjectProc>(
+            reinterpret_cast<void*>(GetProcAddress(mDll, "DllGetClassObject")));
+        ASSERT_NE(nullptr, getClass);
+        IClassFactory* factory = nullptr;
+        ASSERT_EQ(S_OK, getClass(CLSID_Nebulon_WMP, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
+        HRESULT hr = factory->CreateInstance(nullptr, IID_IWMPEffects2, reinterpret_cast<void**>(&mEffects));
+        factory->Release();
+        ASSERT_EQ(S_OK, hr);
+        mCore = FakeCore::New();
+        mCore->mPlayState = wmppsPlaying;
+        ASSERT_EQ(S_OK, mEffects->SetCore(mCore));
+        ASSERT_EQ(S_OK, mEffects->Create(mVis));
+        Feed(900);
+        ASSERT_EQ(1, mEngine.Counts().liveInstances);
+    }
+
+    void Feed(DWORD inMillis)
+    {
+        DWORD start = GetTickCount();
+        do {
+            mEffects->RenderWindowed(&mLevels, FALSE);
+            Pump(20);
+        } while (GetTickCount() - start < inMillis);
+    }
+
+    // Feeds the player's audio until inDone() holds or 5 s passed.
+    template <typename F>
+    bool FeedUntil(F inDone)
+    {
+        DWORD start = GetTickCount();
+        while (!inDone()) {
+            if (GetTickCount() - start > 5000)
+                return false;
+            mEffects->RenderWindowed(&mLevels, FALSE);
+            Pump(20);
+        }
+        return true;
+    }
+
+    EngineInstall mInstall;
+    HostileEngine mEngine;
+    HMODULE mDll = nullptr;
+    HWND mFrame = nullptr;
+    HWND mVis = nullptr;
+    IWMPEffects2* mEffects = nullptr;
+    FakeCore* mCore = nullptr;
+    TimedLevel mLevels;
+};
+
+TEST_F(WMPHostile, EveryRecordIsCheckedBeforeItIsUsed)
+{
+    struct Case {
+        long code;
+        long kind;
+        long want;
+    } cases[] = {
+        {kGetS, kHOS_RecValue, kBadParam},
+        {kGetS, kHOS_RecGood, 0},
+        {kGetS, kHOS_RecMisaligned, 0},
+        {kGetS, kHOS_RecUnmapped, kBadParam},
+        {kGetS, kHOS_RecNoAccess, kBadParam},
+        {kGetS, kHOS_RecStraddling, kBadParam},
+        {kGetS, kHOS_RecReadOnly, kBadParam},
+        {kGetS, kHOS_RecBadArrays, 0},
+        {kGetS, kHOS_RecShortArrays, 0},
+        {kPSta, kHOS_RecValue, kBadParam},
+        {kPSta, kHOS_RecGood, 0},
+        {kPSta, kHOS_RecUnmapped, kBadParam},
+        {kPSta, kHOS_RecNoAccess, kBadParam},
+        {kPSta, kHOS_RecReadOnly, kBadParam},
+        {kGArt, kHOS_RecValue, kBadParam},
+        {kGArt, kHOS_RecGood, kNoCoverArt},   // no media, no picture
+        {kGArt, kHOS_RecUnmapped, kBadParam},
+        {kGArt, kHOS_RecNoAccess, kBadParam},
+        {kGArt, kHOS_RecStraddling, kBadParam},
+        {kGArt, kHOS_RecReadOnly, kBadParam},
+        {0x5A7A7A7A /* "Zzzz" */, kHOS_RecValue, kUnsupported},
+    };
+    StartPlaying();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << std::hex << c.code << " kind " << std::dec << c.kind);
+        size_t before = mEngine.ResultsOf(c.code).size();
+        mEngine.Script(kHOS_AtRender, c.code, c.kind);
+        ASSERT_TRUE(FeedUntil([&] { return mEngine.ResultsOf(c.code).size() > before; }));
+        HOS_Result got = mEngine.ResultsOf(c.code).back();
+        EXPECT_EQ(c.want, got.result);
+        if (c.code == kGetS && (c.kind == kHOS_RecGood || c.kind == kHOS_RecMisaligned)) {
+            EXPECT_GT(got.after.sound.waveformCount, 0);
+        }
+        if (c.code == kGetS && (c.kind == kHOS_RecBadArrays || c.kind == kHOS_RecShortArrays)) {
+            EXPECT_EQ(0, got.after.sound.waveformCount);
+            EXPECT_EQ(0, got.after.sound.spectrumCount);
+        }
+    }
+    // Frames still come.
+    int renders = mEngine.Counts().render;
+    EXPECT_TRUE(FeedUntil([&] { return mEngine.Counts().render >= renders + 3; }));
+}
+
+// Delays the engine should not answer: the redraw timer keeps drawing when the delay is
+// at or below zero, however far below.
+TEST_F(WMPHostile, FramesKeepComingAfterNegativeDelays)
+{
+    const long delays[] = {0, -6, -100, -2147483647 - 1};
+    StartPlaying();
+    for (long delay : delays) {
+        SCOPED_TRACE(delay);
+        mEngine.SetDelay(delay);
+        int renders = mEngine.Counts().render;
+        EXPECT_TRUE(FeedUntil([&] { return mEngine.Counts().render >= renders + 5; }));
+    }
+}
+
+}  // namespace
