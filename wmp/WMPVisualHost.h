@@ -79,6 +79,18 @@ protected:
     long DoCallback(long inCode, long inArg1, long inArg2);
     // Kills this host's redraw timer and frees its table entry, if it has one.
     void DropTimer();
+
+    // A tick in progress. The engine's call-backs can reach the player, which may delete
+    // the host before the engine returns; the destructor marks the ticks of its host, so
+    // a tick touches nothing more once its host is gone.
+    struct TickGuard {
+        explicit TickGuard(WMPVisualHost* inHost);
+        ~TickGuard();
+        WMPVisualHost* mHost;
+        TickGuard*     mOuter;
+        bool           mHostDeleted;
+    };
+    static TickGuard* sTicks;   // innermost first
     // The two cover-art searches of NewMedia.
     void LoadEmbeddedPicture(IWMPMedia* inMedia);
     void LoadAlbumArtFiles(IWMPMedia* inMedia);
