@@ -3,6 +3,8 @@
 // and the timer procedure's guards.
 #include "WMPHostFixture.h"
 
+#include <string.h>
+
 using namespace wmptest;
 
 namespace {
@@ -281,6 +283,95 @@ TEST_F(WMPHostOutput, TimerProcedureRunsOnlyTheHostOfItsEntry)
     EXPECT_EQ(w, Arms()[0].wind);
     EXPECT_EQ(100u, Arms()[0].id);
     host.SetOutputWindow(nullptr);
+}
+
+// A host whose memory is kept and filled with a pattern when it is deleted, so that any
+// write into it afterwards shows.
+class PoisonedHost : public WMPVisualHost {
+public:
+    static void operator delete(void* inPtr, size_t inSize)
+    {
+        memset(inPtr, 0xDD, inSize);
+        sGrave = static_cast<unsigned char*>(inPtr);
+        sGraveSize = inSize;
+    }
+    static bool GraveUntouched()
+    {
+        for (size_t i = 0; i < sGraveSize; ++i)
+            if (sGrave[i] != 0xDD)
+                return false;
+        return sGrave != nullptr;
+    }
+    static void Bury() { ::operator delete(sGrave); sGrave = nullptr; }
+
+    static unsigned char* sGrave;
+    static size_t sGraveSize;
+};
+unsigned char* PoisonedHost::sGrave = nullptr;
+size_t PoisonedHost::sGraveSize = 0;
+
+// The player's window deletes the host when it hears from it: the engine's "FSHt"
+// brings it to the foreground from inside the frame.
+WMPVisualHost* sVictim;
+int sPlayerMessages;
+LRESULT CALLBACK DeletingPlayerProc(HWND inWind, UINT inMsg, WPARAM inW, LPARAM inL)
+{
+    if (sVictim != nullptr && inMsg != WM_GETICON) {
+        ++sPlayerMessages;
+        WMPVisualHost* host = sVictim;
+        sVictim = nullptr;
+        if (WMPVisualHost::sCurrentHost == host)
+            WMPVisualHost::sCurrentHost = nullptr;
+        delete host;
+    }
+    return DefWindowProcA(inWind, inMsg, inW, inL);
+}
+
+TEST_F(WMPHostOutput, HostDeletedDuringItsTickIsLeftAlone)
+{
+    struct Case {
+        const char* what;
+        long during;   // the entry point whose call-back deletes the host
+    } cases[] = {
+        { "during the frame", kREC_Render },
+        { "during the hand-over", kREC_SetPort },
+        { "during the redraw request", kREC_Command },
+    };
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DeletingPlayerProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "WMPlayerApp";
+    ASSERT_NE(0, RegisterClassA(&wc));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sEngine.Reset();
+        HWND player = CreateWindowExA(0, "WMPlayerApp", "player", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr,
+                                      nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_NE(nullptr, player);
+        REC_Script script = {};
+        script.duringEntry = c.during;
+        script.code = kFSHt;
+        script.argKind = kREC_ArgValue;
+        script.arg1 = 1;
+        WMPVisualHost* host = new PoisonedHost();
+        HWND w = Window();
+        host->SetOutputWindow(w);
+        sEngine.AddScript(&script);   // after the instance's track record
+        TimerCalls().clear();
+
+        sVictim = host;
+        sPlayerMessages = 0;
+        TickableHost::Fire(w, 100);
+        ASSERT_GT(sPlayerMessages, 0) << "the player window heard nothing";
+        EXPECT_EQ(nullptr, sVictim);
+        EXPECT_TRUE(PoisonedHost::GraveUntouched()) << "the tick wrote into the deleted host";
+        EXPECT_EQ(nullptr, WMPVisualHost::sTimerTable[0]);
+        EXPECT_TRUE(Arms().empty());
+        EXPECT_EQ(0, sEngine.LiveInstances());
+        PoisonedHost::Bury();
+        DestroyWindow(player);
+    }
+    UnregisterClassA("WMPlayerApp", GetModuleHandleA(nullptr));
 }
 
 TEST_F(WMPHostOutput, DeviceContextOutput)
