@@ -31,6 +31,9 @@ const float kRibbonRow = 0.85f;
 const float kRibbonSwing = 0.08f;
 const float kLakeTop = 0.72f;
 
+// ln(kBands): the curtains' half width holds every band, spread by octaves.
+const float kLogBands = 4.1589f;
+
 inline uint32_t Pack(int inR, int inG, int inB)
 {
     return ((uint32_t)inR << 16) | ((uint32_t)inG << 8) | (uint32_t)inB;
@@ -220,7 +223,9 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
         col.end = 0;   // empty unless lit
         float u = ((float)x + 0.5f) / (float)mWidth;
         float d = u - mCentre;
-        float band = fabsf(d) * 2.0f * (float)(PLSoundLevels::kBands - 1);
+        // Bands spread by octaves: each doubling of frequency gets the same width.
+        float across = fabsf(d) * 2.0f;
+        float band = expf(across * kLogBands) - 1.0f;
         if (band > (float)(PLSoundLevels::kBands - 1))
             band = (float)(PLSoundLevels::kBands - 1);
         int i0 = (int)band;
@@ -229,7 +234,9 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
         float spread = d / 0.32f;
         float envelope = 1.0f / (1.0f + spread * spread);
         float rays = 0.7f + 0.3f * sinf(u * 160.0f + 2.2f * sinf(u * 11.0f + t * 0.8f) + t * 1.6f);
-        float intensity = level * (0.3f + 0.7f * envelope) * rays;
+        float intensity = level * (0.4f + 0.9f * envelope) * rays;
+        if (intensity > 1.0f)
+            intensity = 1.0f;
         if (intensity < 0.01f)
             continue;
 
@@ -315,6 +322,7 @@ void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, doub
     const float* wave = inSound.Waveform();
     const long count = inSound.WaveformCount();
     const float loud = inSound.Loudness();
+    const float gain = inSound.WaveformGain();
     const float thick = 1.5f + 0.03f * h * loud;
     const float fade = 1.0f / thick;
     const int scale = (int)((0.18f + 0.82f * loud) * 256.0f);
@@ -329,7 +337,7 @@ void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, doub
             float pos = (float)x * (float)(count - 1) / (float)(mWidth > 1 ? mWidth - 1 : 1);
             long i = (long)pos;
             long j = i + 1 < count ? i + 1 : i;
-            sample = Mix(wave[i], wave[j], pos - (float)i);
+            sample = Mix(wave[i], wave[j], pos - (float)i) * gain;
         }
         mRibbon[x] += (sample - mRibbon[x]) * 0.5f;
 

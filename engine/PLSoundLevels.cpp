@@ -10,7 +10,13 @@ const float kPeakFloor = 6.0f;
 // How fast levels rise and fall, per second.
 const float kAttackPerSecond = 30.0f;
 const float kDecayPerSecond = 4.0f;
-const float kPeakFallPerSecond = 0.25f;   // fraction of the peak lost per second
+const float kPeakFallPerSecond = 0.25f;   // fraction of a peak lost per second
+// Each band is measured against its own recent peak, but never against less than this
+// share of the loudest band's: treble that is only faint next to the bass stays faint.
+const float kBandPeakShare = 0.3f;
+// Below these the waveform is taken as quiet rather than amplified.
+const float kWavePeakFloor = 0.1f;
+const float kRmsPeakFloor = 0.05f;
 
 float Approach(float inFrom, float inTo, float inRate, float inSeconds)
 {
@@ -23,7 +29,8 @@ float Approach(float inFrom, float inTo, float inRate, float inSeconds)
 }  // namespace
 
 PLSoundLevels::PLSoundLevels()
-    : mParams(), mWave(), mSpectrum(), mWaveCount(0), mBands(), mPeak(kPeakFloor), mLoudness(0)
+    : mParams(), mWave(), mSpectrum(), mWaveCount(0), mBands(), mBandPeaks(), mPeak(kPeakFloor),
+      mWavePeak(kWavePeakFloor), mWaveGain(1.0f / kWavePeakFloor), mRmsPeak(kRmsPeakFloor), mLoudness(0)
 {
 }
 
@@ -62,29 +69,48 @@ void PLSoundLevels::Update(BFCallbackProc inCallback, void* inRef, double inSeco
         if (v > framePeak)
             framePeak = v;
     }
-    mPeak *= 1.0f - kPeakFallPerSecond * dt;
+    const float fall = 1.0f - kPeakFallPerSecond * dt;
+    mPeak *= fall;
     if (framePeak > mPeak)
         mPeak = framePeak;
     if (mPeak < kPeakFloor)
         mPeak = kPeakFloor;
 
     for (int i = 0; i < kBands; ++i) {
-        float target = (i < specCount) ? mSpectrum[i] / mPeak : 0.0f;
+        float v = (i < specCount) ? mSpectrum[i] : 0.0f;
+        mBandPeaks[i] *= fall;
+        if (v > mBandPeaks[i])
+            mBandPeaks[i] = v;
+        float scale = mBandPeaks[i] > mPeak * kBandPeakShare ? mBandPeaks[i] : mPeak * kBandPeakShare;
+        if (scale < kPeakFloor)
+            scale = kPeakFloor;
+        float target = v / scale;
         if (target > 1.0f)
             target = 1.0f;
         float rate = (target > mBands[i]) ? kAttackPerSecond : kDecayPerSecond;
         mBands[i] = Approach(mBands[i], target, rate, dt);
     }
 
-    float sum = 0;
+    float sum = 0, waveMax = 0;
     for (long i = 0; i < waveCount; ++i) {
         float s = mWave[i];
         if (!(s > -4.0f && s < 4.0f))
             s = mWave[i] = 0;
         sum += s * s;
+        float a = fabsf(s);
+        if (a > waveMax)
+            waveMax = a;
     }
+    mWavePeak *= fall;
+    if (waveMax > mWavePeak)
+        mWavePeak = waveMax;
+    mWaveGain = 1.0f / (mWavePeak > kWavePeakFloor ? mWavePeak : kWavePeakFloor);
+
     float rms = waveCount > 0 ? sqrtf(sum / (float)waveCount) : 0.0f;
-    float loud = rms * 3.0f;
+    mRmsPeak *= fall;
+    if (rms > mRmsPeak)
+        mRmsPeak = rms;
+    float loud = rms / (mRmsPeak > kRmsPeakFloor ? mRmsPeak : kRmsPeakFloor);
     if (loud > 1.0f)
         loud = 1.0f;
     mLoudness = Approach(mLoudness, loud, loud > mLoudness ? kAttackPerSecond : kDecayPerSecond, dt);

@@ -1,7 +1,7 @@
 // The engine's view of the music: asks the host for waveform and spectrum ("GetS")
 // once per frame and keeps smoothed, self-levelling band values (0 to 1) and the
-// latest waveform. Hosts scale their spectra differently, so levels are relative to a
-// slowly falling peak; no sound (counts 0) lets everything die away.
+// latest waveform. Hosts scale their sound differently, so levels are relative to
+// slowly falling peaks; no sound (counts 0) lets everything die away.
 #pragma once
 
 #include "BFVisualAPI.h"
@@ -19,10 +19,12 @@ public:
 
     // Smoothed level of band inIndex, 0 (silent) to 1 (the loudest of late).
     float Band(int inIndex) const { return mBands[inIndex]; }
-    // Waveform samples of this frame (about -1 to 1), and how many there are.
+    // Waveform samples of this frame as the host gave them, and how many there are.
     const float* Waveform() const { return mWave; }
     long WaveformCount() const { return mWaveCount; }
-    // Smoothed loudness of the waveform, 0 to 1.
+    // Brings this frame's samples to about -1 to 1 (hosts scale them differently).
+    float WaveformGain() const { return mWaveGain; }
+    // Smoothed loudness of the waveform, 0 to 1 (relative to the loudest of late).
     float Loudness() const { return mLoudness; }
 
 private:
@@ -31,6 +33,10 @@ private:
     float mSpectrum[kBands];
     long  mWaveCount;
     float mBands[kBands];
-    float mPeak;
+    float mBandPeaks[kBands];
+    float mPeak;        // loudest band of late
+    float mWavePeak;    // largest sample of late
+    float mWaveGain;
+    float mRmsPeak;
     float mLoudness;
 };
