@@ -56,9 +56,11 @@ expect_reg() {   # KEY [OPTIONS] < expected output
   fi
 }
 
-expect_no_key() {   # KEY [OPTIONS]
-  if reg_query "$@" >/dev/null; then
-    fail "still there: $*"
+expect_no_key() {   # KEY [OPTIONS]: reg query finds no such key or value
+  local got
+  got=$(reg_query "$@")
+  if [ $? -ne 1 ] || ! [[ "$got" =~ ^$'\n'?"reg: Unable to find the specified registry "(key|value)$ ]]; then
+    fail "should not exist: $*"; echo "$got" | sed 's/^/    /'
   fi
 }
 
