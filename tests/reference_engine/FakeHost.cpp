@@ -20,6 +20,8 @@ BFInstanceRef FakeHost::Create(BFVisualAPI* inAPI, const char* inDesc)
 long BF_CDECL FakeHost::Callback(void* inRef, long inCode, long inArg1, long inArg2)
 {
     FakeHost* host = static_cast<FakeHost*>(inRef);
+    if (!host->recording)
+        return host->Answer(inCode, inArg1);
     FakeRequest req = {};
     req.code = inCode;
     req.arg1 = inArg1;

@@ -50,7 +50,9 @@ public:
     // Called for every request after it is recorded and before it is answered.
     std::function<void(long inCode, long inArg1)> onRequest;
 
-    // What the engine asked.
+    // What the engine asked (recorded while recording is true; a test that measures
+    // the engine's own allocations turns it off).
+    bool recording = true;
     std::vector<FakeRequest> requests;
     int Count(long inCode) const;
     std::vector<FakeRequest> Of(long inCode) const;
