@@ -85,9 +85,8 @@ protected:
         CoUninitialize();
     }
 
-    // An effects object with a playing core, drawing into the window; the audio has
-    // settled (the host waits 700 ms of playing) once this returns.
-    void StartPlaying()
+    // An effects object with a playing core, given the window; nothing drawn yet.
+    void MakeEffects()
     {
         auto getClass = reinterpret_cast<GetClassObjectProc>(
             reinterpret_cast<void*>(GetProcAddress(mDll, "DllGetClassObject")));
@@ -101,8 +100,24 @@ protected:
         mCore->mPlayState = wmppsPlaying;
         ASSERT_EQ(S_OK, mEffects->SetCore(mCore));
         ASSERT_EQ(S_OK, mEffects->Create(mVis));
+    }
+
+    // MakeEffects, then audio until it has settled (the host waits 700 ms of playing).
+    void StartPlaying()
+    {
+        MakeEffects();
+        if (HasFatalFailure())
+            return;
         Feed(900);
         ASSERT_EQ(1, mEngine.Counts().liveInstances);
+    }
+
+    // A second visualization window of the player frame.
+    HWND OtherWindow()
+    {
+        mVis2 = CreateWindowExW(0, L"PolarHostilePlayerFrame", L"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, mFrame,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+        return mVis2;
     }
 
     void Feed(DWORD inMillis)
@@ -133,6 +148,7 @@ protected:
     HMODULE mDll = nullptr;
     HWND mFrame = nullptr;
     HWND mVis = nullptr;
+    HWND mVis2 = nullptr;
     IWMPEffects2* mEffects = nullptr;
     FakeCore* mCore = nullptr;
     TimedLevel mLevels;
@@ -199,6 +215,67 @@ TEST_F(WMPHostile, FramesKeepComingAfterNegativeDelays)
         mEngine.SetDelay(delay);
         int renders = mEngine.Counts().render;
         EXPECT_TRUE(FeedUntil([&] { return mEngine.Counts().render >= renders + 5; }));
+    }
+}
+
+// The longest delay stops the frames cleanly; a new window brings them back.
+TEST_F(WMPHostile, AHugeDelayStopsTheFramesUntilTheWindowChanges)
+{
+    StartPlaying();
+    mEngine.SetDelay(2147483647);
+    int renders = mEngine.Counts().render;
+    ASSERT_TRUE(FeedUntil([&] { return mEngine.Counts().render > renders; }));
+    renders = mEngine.Counts().render;
+    Feed(300);
+    EXPECT_EQ(renders, mEngine.Counts().render);
+
+    mEngine.SetDelay(10);
+    HWND other = OtherWindow();
+    ASSERT_NE(nullptr, other);
+    ASSERT_EQ(S_OK, mEffects->Create(other));
+    EXPECT_TRUE(FeedUntil([&] { return mEngine.Counts().render >= renders + 3; }));
+}
+
+// An engine without a usable table, or one that makes no instance, draws nothing; the
+// player's calls keep their normal answers and the object goes away cleanly.
+TEST_F(WMPHostile, AnEngineThatCannotStartDrawsNothingAndTheObjectStillAnswers)
+{
+    enum Breaks { kTableFails, kNullTable, kUnreadableTable, kNoInstance };
+    struct Case {
+        const char* what;
+        Breaks breaks;
+    } cases[] = {
+        {"GetBFVisualAPI fails", kTableFails},
+        {"no table", kNullTable},
+        {"a table that cannot be read", kUnreadableTable},
+        {"no instance", kNoInstance},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mEngine.Reset();
+        switch (c.breaks) {
+            case kTableFails:      mEngine.SetTable(-1234, kHOS_TableNull); break;
+            case kNullTable:       mEngine.SetTable(0, kHOS_TableNull); break;
+            case kUnreadableTable: mEngine.SetTable(0, kHOS_TableUnreadable); break;
+            case kNoInstance:      mEngine.SetCreate(0, false); break;
+        }
+        MakeEffects();
+        Feed(200);
+        HOS_Counts counts = mEngine.Counts();
+        EXPECT_EQ(0, counts.render);
+        EXPECT_EQ(0, counts.setPort);
+        EXPECT_EQ(0, counts.liveInstances);
+        DWORD caps = 0;
+        EXPECT_EQ(S_OK, mEffects->GetCapabilities(&caps));
+        LRESULT result = 0;
+        EXPECT_EQ(S_FALSE, mEffects->OnWindowMessage(WM_LBUTTONDOWN, 0, 0, &result));
+        EXPECT_EQ(S_OK, mEffects->Destroy());
+        EXPECT_EQ(S_OK, mEffects->SetCore(nullptr));
+        mEffects->Release();
+        mEffects = nullptr;
+        mCore->Release();
+        mCore = nullptr;
+        Pump(0);
     }
 }
 
