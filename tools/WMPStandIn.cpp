@@ -130,8 +130,11 @@ std::wstring MimeTypeOf(const std::vector<unsigned char>& inBytes)
 bool Play(StandInSession& ioSession, IWMPEffects2* inEffects, StandInCore& ioCore, HWND inVisual,
           StandInMedia& ioMedia, std::string* outError)
 {
+    // This core has no event connection point: the plug-in says so (E_NOINTERFACE) and
+    // works without one.
     HRESULT hr = inEffects->SetCore(&ioCore);
-    std::printf("SetCore         : 0x%08lx\n", (unsigned long)hr);
+    std::printf("SetCore         : 0x%08lx%s\n", (unsigned long)hr,
+                hr == E_NOINTERFACE ? " (no event connection point on this core)" : "");
     hr = inEffects->Create(inVisual);
     std::printf("Create          : 0x%08lx\n", (unsigned long)hr);
     ioCore.SetPlaying(true);

@@ -1,6 +1,10 @@
 // The WAV reader on real files written by the test: what it takes and what it refuses.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <cstring>
+
 #include "TempFolder.h"
 #include "WavFiles.h"
 #include "WavReader.h"
@@ -145,6 +149,55 @@ TEST(WavReader, AMissingFileIsNamedAsSuch)
     std::string error;
     EXPECT_FALSE(WavReader::Load(Widen(dir.PathOf("nothing.wav")), &sound, &error));
     EXPECT_EQ("no such file", error);
+}
+
+// The bytes placed right before a page that may not be read, so that a read past the end
+// of what the reader was given stops the test at once.
+class FenceBuffer {
+public:
+    explicit FenceBuffer(const std::string& inBytes)
+    {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        mPage = info.dwPageSize;
+        mPages = (inBytes.size() + mPage - 1) / mPage + 1;
+        mBase = static_cast<unsigned char*>(VirtualAlloc(nullptr, mPages * mPage, MEM_RESERVE | MEM_COMMIT,
+                                                         PAGE_READWRITE));
+        DWORD old = 0;
+        VirtualProtect(mBase + (mPages - 1) * mPage, mPage, PAGE_NOACCESS, &old);
+        mData = mBase + (mPages - 1) * mPage - inBytes.size();
+        std::memcpy(mData, inBytes.data(), inBytes.size());
+    }
+    ~FenceBuffer() { VirtualFree(mBase, 0, MEM_RELEASE); }
+    const unsigned char* Data() const { return mData; }
+
+private:
+    size_t mPage = 0, mPages = 0;
+    unsigned char* mBase = nullptr;
+    unsigned char* mData = nullptr;
+};
+
+TEST(WavReader, EveryCutOfAGoodFileIsRefusedWithAReasonAndNothingPastItIsRead)
+{
+    WavSpec spec;
+    spec.channels = 2;
+    spec.before = std::string("LIST\x05\x00\x00\x00" "abcde\x00", 14);
+    std::string whole = MakeWav(spec, Samples16({1, 2, 3, 4, 5, 6, 7, 8}));
+    {
+        FenceBuffer all(whole);
+        WavSound sound;
+        std::string error;
+        ASSERT_TRUE(WavReader::Parse(all.Data(), whole.size(), &sound, &error)) << error;
+        EXPECT_EQ((std::vector<short>{1, 3, 5, 7}), sound.left);
+    }
+    for (size_t n = 0; n < whole.size(); n++) {
+        SCOPED_TRACE(n);
+        FenceBuffer cut(whole.substr(0, n));
+        WavSound sound;
+        std::string error;
+        EXPECT_FALSE(WavReader::Parse(cut.Data(), n, &sound, &error));
+        EXPECT_FALSE(error.empty());
+    }
 }
 
 }  // namespace
