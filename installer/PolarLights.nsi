@@ -5,7 +5,7 @@
 ; Built by installer/CMakeLists.txt, which passes with /D:
 ;   OUTFILE      the setup program to write
 ;   VERSION      product version, four numbers
-;   WMP_DLL      PolarLights_WMP.dll        (each of the three is left out when not built)
+;   WMP_DLL      PolarLights_WMP.dll
 ;   WMP_CLSID    its class identifier in registry form, {XXXXXXXX-...}
 ;   ITUNES_DLL   PolarLights_iTunes.dll
 ;   ENGINE_DLL   PolarLightsReference.dll
@@ -122,7 +122,6 @@ Function RecordCreatedInstallFolder
 FunctionEnd
 
 Function InstallMediaPlayerPlugIn
-!ifdef WMP_DLL
   SetOutPath "$INSTDIR"
   File "/oname=PolarLights_WMP.dll" "${WMP_DLL}"
   ; The effects entry before registration: registering tells running players that the
@@ -138,13 +137,9 @@ Function InstallMediaPlayerPlugIn
     MessageBox MB_ICONSTOP "The Media Player plug-in could not be registered." /SD IDOK
     Abort "The Media Player plug-in could not be registered."
   ${EndIf}
-!else
-  DetailPrint "This setup carries no Media Player plug-in."
-!endif
 FunctionEnd
 
 Function InstallEngine
-!ifdef ENGINE_DLL
   ReadRegStr $0 HKLM "${UNINST_KEY}" "EngineFolder"
   StrCpy $1 "$PROGRAMFILES\${ENGINE_FOLDER}"
   ; An engine that an earlier run did not put there is the user's own. One in the common
@@ -173,13 +168,9 @@ Function InstallEngine
     Abort "The engine's description could not be written."
   ${EndIf}
   WriteRegStr HKLM "${UNINST_KEY}" "EngineFolder" "$1"
-!else
-  DetailPrint "This setup carries no engine."
-!endif
 FunctionEnd
 
 Function InstallITunesPlugIn
-!ifdef ITUNES_DLL
   ReadRegStr $0 HKLM "${ITUNES_KEY}" "ProgramFolder"
   StrCpy $1 $0 1 -1
   ${If} $1 == "\"
@@ -200,9 +191,6 @@ Function InstallITunesPlugIn
   SetOutPath "$0\Plug-Ins"
   File "/oname=PolarLights_iTunes.dll" "${ITUNES_DLL}"
   WriteRegStr HKLM "${UNINST_KEY}" "iTunesPlugIn" "$0\Plug-Ins\PolarLights_iTunes.dll"
-!else
-  DetailPrint "This setup carries no iTunes plug-in."
-!endif
 FunctionEnd
 
 ; The entry, and the keys above it when nothing else is left in them.
@@ -211,11 +199,9 @@ FunctionEnd
   DeleteRegKey /ifempty HKLM "${EFFECTS_ROOT}\Effects"
   DeleteRegKey /ifempty HKLM "${EFFECTS_ROOT}"
 !macroend
-!ifdef WMP_DLL
 Function RemoveEffectsEntry
   !insertmacro PolarRemoveEffectsEntry
 FunctionEnd
-!endif
 Function un.RemoveEffectsEntry
   !insertmacro PolarRemoveEffectsEntry
 FunctionEnd

@@ -8,7 +8,7 @@
 # CONTENTS: the setup's contents file (shell assignments SETUP, WMP_DLL, ITUNES_DLL,
 # ENGINE_DLL, WMP_CLSID, WMP_LIBID); PREFIXES: folder for the prefixes; PROBE:
 # installer_com_probe.exe; UNREGISTRABLE_SETUP: the installer made with a Media Player
-# plug-in that cannot register. Exit 0 passed, 1 failed, 77 skipped.
+# plug-in that cannot register. Exit 0 passed, 1 failed.
 set -uo pipefail
 
 CASE=$1 CONTENTS=$2 PREFIXES=$3 PROBE=$4 UNREGISTRABLE_SETUP=$5
@@ -16,8 +16,7 @@ CASE=$1 CONTENTS=$2 PREFIXES=$3 PROBE=$4 UNREGISTRABLE_SETUP=$5
 . "$CONTENTS"
 for _var in SETUP WMP_DLL ITUNES_DLL ENGINE_DLL WMP_CLSID WMP_LIBID; do
   if [ -z "${!_var:-}" ]; then
-    echo "SKIP: this build's setup has no $_var (a deliverable is not built yet)"
-    exit 77
+    echo "FAIL: $CONTENTS has no $_var"; exit 1
   fi
 done
 
