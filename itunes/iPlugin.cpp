@@ -77,11 +77,16 @@ iPlugin::~iPlugin()
     // The port window must not keep running our procedure once this library may go,
     // also when output was stopped ("hide") and mOutputWind no longer names it.
     RestoreWndProc(sSubclassedWind);
+    EndEngine();
+    if (sPlugin == this)
+        sPlugin = nullptr;
+}
+
+void iPlugin::EndEngine()
+{
     iPlugin::ReleaseInstance();
     SpecifyEngine(nullptr);
     mEngineSession.EndSession();
-    if (sPlugin == this)
-        sPlugin = nullptr;
 }
 
 void iPlugin::ReleaseInstance()

@@ -38,6 +38,9 @@ public:
 
     // Empties the six track strings (so the next instance hears the track), then releases.
     void ReleaseInstance() override;
+    // Releases the instance, detaches from the engine and ends its session (the engine
+    // library is unloaded). The next "show" starts the session again.
+    void EndEngine();
     // Engine's "FSHt": asks the player to switch; kBFErrFailed when it refuses.
     long SetFullscreen(bool inFullscreen) override;
     // Engine's "GArt"/"RArt": the player's cover-art handle is lent until "RArt" (or

@@ -77,8 +77,12 @@ long IT_CDECL iTunesPluginMain(unsigned long inMessage, PluginMessageInfo* ioMes
             return iPluginRegister(ioMessageInfo);
         case kPluginCleanupMessage:
             // A player that never sent the visual "clr " would leave its port window
-            // running our procedure after the library is gone.
+            // running our procedure, and the engine an instance calling back into us,
+            // after the library is gone. The object itself stays: the player may still
+            // hold it as its reference value.
             iPlugin::GiveBackPortWindow();
+            if (iPlugin::sPlugin)
+                iPlugin::sPlugin->EndEngine();
             BFDeleteShutdownObjects();
             return 0;
         default:

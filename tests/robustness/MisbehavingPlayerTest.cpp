@@ -40,12 +40,13 @@ protected:
 // started must keep reaching it.
 TEST_F(MisbehavingPlayer, UnloadedWithoutTheVisualCleanupThePortGetsItsOwnProcedureBack)
 {
-    enum How { kEntryCleanupThenFree, kFreeAlone };
+    enum How { kEntryCleanupThenFree, kVisualCleanupTooLate, kFreeAlone };
     struct Case {
         const char* what;
         How how;
     } cases[] = {
         {"the entry point's clr, then FreeLibrary", kEntryCleanupThenFree},
+        {"the entry point's clr, the visual clr after it, then FreeLibrary", kVisualCleanupTooLate},
         {"FreeLibrary alone", kFreeAlone},
     };
     for (const Case& c : cases) {
@@ -59,14 +60,22 @@ TEST_F(MisbehavingPlayer, UnloadedWithoutTheVisualCleanupThePortGetsItsOwnProced
         ASSERT_NE(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
 
         FakeClock::Uninstall();
-        mPlayer.mRefCon = nullptr;   // the player forgets the plug-in without telling it
-        if (c.how == kEntryCleanupThenFree) {
+        if (c.how != kVisualCleanupTooLate)
+            mPlayer.mRefCon = nullptr;   // the player forgets the plug-in without telling it
+        if (c.how != kFreeAlone) {
             ASSERT_EQ(0, mPlayer.Main(kPluginCleanupMessage));
             ExpectPortIsThePlayersAgain();
-            mPlayer.FreeWithoutCleanup();
-        } else {
-            mPlayer.FreeWithoutCleanup();
+            // Nothing of the engine's still calls back into the library about to go.
+            HOS_Counts counts = mEngine.Counts();
+            EXPECT_EQ(0, counts.liveInstances);
+            EXPECT_EQ(1, counts.releaseAPI);
+            if (c.how == kVisualCleanupTooLate) {
+                // The object is still the player's reference value, and closes normally.
+                ASSERT_EQ(0, mPlayer.Cleanup());
+                ExpectPortIsThePlayersAgain();
+            }
         }
+        mPlayer.FreeWithoutCleanup();
         ExpectPortIsThePlayersAgain();
         EXPECT_TRUE(PortTimerReachesThePlayer());
     }
@@ -81,7 +90,7 @@ TEST_F(MisbehavingPlayer, UnloadedWithoutTheVisualCleanupThePortGetsItsOwnProced
     ExpectPortIsThePlayersAgain();
     mPlayer.Unload();
     ExpectPortIsThePlayersAgain();
-    // The two plug-in objects the player never closed still hold the engine library.
+    // The plug-in object freed without any "clr " still holds the engine library.
     DropLeakedEngine();
 }
 
