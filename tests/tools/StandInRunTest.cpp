@@ -1,0 +1,66 @@
+// A stand-in run with a WAV file of one's own and the recording engine: the file is
+// played until it ends, its title comes from its name, and the report shows what the
+// engine got (frames, sound that is not silence, the track record).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "DoubleLibrary.h"
+#include "TempFolder.h"
+#include "WavFiles.h"
+#include "WideText.h"
+
+namespace {
+
+// The number after inLabel in inText; -1 when the label is missing.
+double NumberAfter(const std::string& inText, const std::string& inLabel)
+{
+    size_t at = inText.find(inLabel);
+    if (at == std::string::npos)
+        return -1;
+    return std::atof(inText.c_str() + at + inLabel.size());
+}
+
+TEST(StandInRun, AnEightBitMonoFilePlaysUntilItEnds)
+{
+    // One second of a 440 Hz sine at half scale, 8-bit mono at 11025 Hz.
+    const double kPi = 3.14159265358979323846;
+    std::string bytes;
+    for (int i = 0; i < 11025; i++)
+        bytes += (char)(unsigned char)std::lround(128 + 64 * std::sin(2 * kPi * 440.0 * i / 11025));
+    WavSpec spec;
+    spec.bits = 8;
+    spec.rate = 11025;
+    TempFolder dir;
+    std::string wav = dir.WriteFile("tone.wav", MakeWav(spec, bytes));
+
+    struct StandIn {
+        const char* name;
+        const char* exe;
+    } standIns[] = {{"iTunes", ITUNES_STANDIN_EXE}, {"Media Player", WMP_STANDIN_EXE}};
+    for (const StandIn& s : standIns) {
+        SCOPED_TRACE(s.name);
+        if (std::string(s.name) == "Media Player" &&
+            GetFileAttributesW(doubles::NativePath(POLAR_WMP_DLL).c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;   // the plug-in is not built in this tree
+        ChildResult got = RunChild(s.exe, L"--engine recording --seconds 5 --wav \"" + Widen(wav) + L"\"", 90000);
+        ASSERT_TRUE(got.started);
+        ASSERT_FALSE(got.timedOut) << got.output;
+        EXPECT_EQ(0u, got.exitCode) << got.output;
+        const std::string& out = got.output;
+        EXPECT_NE(std::string::npos, out.find("1.0 s of")) << out;
+        EXPECT_NE(std::string::npos, out.find("(11025 Hz, 8-bit, mono)")) << out;
+        EXPECT_NE(std::string::npos, out.find("recording engine, installed as \"Polar Lights\"")) << out;
+        EXPECT_NE(std::string::npos, out.find("title : tone\r\n")) << out;
+        EXPECT_GT(NumberAfter(out, "frames drawn: "), 10) << out;
+        EXPECT_GT(NumberAfter(out, "RMS "), 0.1) << out;
+        EXPECT_NE(std::string::npos, out.find("stand-in run complete")) << out;
+    }
+}
+
+}  // namespace
