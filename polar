@@ -47,6 +47,11 @@ setup_packages() {
     as_root apt-get update -q
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
+  # The build downloads (does not install) libwine-dev:i386 for Wine's IDL files
+  # (cmake/wine-idl.sh): apt's lists must know it.
+  if ! apt-cache show libwine-dev:i386 >/dev/null 2>&1; then
+    as_root apt-get update -q
+  fi
 }
 
 wine_env() {
