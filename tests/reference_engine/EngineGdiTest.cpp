@@ -27,38 +27,54 @@ TEST_F(EngineTest, NoGdiObjectsAreLeftAfterRelease)
     TestCanvas canvas(320, 240), second(200, 150);
     TestWindow window(240, 180);
     std::string cover = MakeBmp(64, 64, 0x00E67814);
-    GdiFlush();
-    long before = CountGdiObjects();
-    ASSERT_GT(before, 0) << "the probe sees no GDI objects at all";
 
-    long during = 0;
-    for (int round = 0; round < 3; ++round) {
+    // Two instances through their whole life: ports, track text, cover art, a resize.
+    // Returns the count while both were still live.
+    auto round = [&]() -> long {
         FakeHost hostA, hostB;
         hostA.sound = FakeSound::kLoud;
         hostA.cover = cover;
         BFInstanceRef a = Make(hostA);
         BFInstanceRef b = Make(hostB);
         BFTrackInfo track = Track(L"A Title", L"An Artist", L"An Album");
-        ASSERT_EQ(GiveCanvas(a, canvas), 0);
-        ASSERT_EQ(api->SetPortFcn(b, window.Wind(), nullptr, kBFOutput_Window), 0);
+        EXPECT_EQ(GiveCanvas(a, canvas), 0);
+        EXPECT_EQ(api->SetPortFcn(b, window.Wind(), nullptr, kBFOutput_Window), 0);
         Send(a, kBFMsg_Track, (long)&track);
         Send(b, kBFMsg_Track, (long)&track);
         for (int i = 0; i < 5; ++i) {
             api->RenderFcn(a, 0, kBFRender_Frame | kBFRender_NoWindow);
             api->RenderFcn(b, 0, kBFRender_Frame);
         }
-        // Change ports and sizes, stop one, then count while both still live.
-        ASSERT_EQ(GiveCanvas(a, second), 0);
+        EXPECT_EQ(GiveCanvas(a, second), 0);
         window.SetClientSize(300, 200);
         api->RenderFcn(a, 0, kBFRender_Frame | kBFRender_NoWindow);
         api->RenderFcn(b, 0, kBFRender_Frame);
         Send(b, kBFMsg_Refresh);
-        during = CountGdiObjects();
+        long during = CountGdiObjects();
         api->StopOutputFcn(b);
         Release(a);
         Release(b);
         window.SetClientSize(240, 180);
-    }
+        return during;
+    };
+
+    // The window's own update region comes and goes with the display's expose events:
+    // settle it before each count, so that only objects of ours are compared.
+    auto settled = [&]() {
+        window.Pump();
+        ValidateRect(window.Wind(), nullptr);
+        GdiFlush();
+        return CountGdiObjects();
+    };
+
+    // The first round also lets the system make what it keeps for the window (its DC
+    // cache) and the fonts; the count is taken after it.
+    round();
+    long before = settled();
+    ASSERT_GT(before, 0) << "the probe sees no GDI objects at all";
+    long during = 0;
+    for (int i = 0; i < 4; ++i)
+        during = round();
     EXPECT_GT(during, before) << "the probe did not see the engine's own objects";
-    EXPECT_EQ(CountGdiObjects(), before);
+    EXPECT_EQ(settled(), before);
 }
