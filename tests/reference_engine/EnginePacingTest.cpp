@@ -15,7 +15,10 @@ double Seconds()
 
 }  // namespace
 
-TEST_F(EngineTest, HostsThatWaitAsToldGetSixtyFramesASecondEvenWithSlack)
+// Timing is measured against the wall clock: these run alone (see CMakeLists.txt).
+class EnginePacingTest : public EngineTest {};
+
+TEST_F(EnginePacingTest, HostsThatWaitAsToldGetSixtyFramesASecondEvenWithSlack)
 {
     // 60 frames take one second; a constant answer of 16 ms would take 60 x (16 + slack).
     struct {
@@ -43,7 +46,7 @@ TEST_F(EngineTest, HostsThatWaitAsToldGetSixtyFramesASecondEvenWithSlack)
     }
 }
 
-TEST_F(EngineTest, AnEarlyFrameKeepsTheDueTimeAndALateOneStartsAFreshPeriod)
+TEST_F(EnginePacingTest, AnEarlyFrameKeepsTheDueTimeAndALateOneStartsAFreshPeriod)
 {
     FakeHost host;
     BFInstanceRef inst = Make(host);
@@ -71,7 +74,7 @@ TEST_F(EngineTest, AnEarlyFrameKeepsTheDueTimeAndALateOneStartsAFreshPeriod)
     EXPECT_LE(fresh, 17);
 }
 
-TEST_F(EngineTest, PacesAndAsksForSoundWithoutAnyPort)
+TEST_F(EnginePacingTest, PacesAndAsksForSoundWithoutAnyPort)
 {
     FakeHost host;
     BFInstanceRef inst = Make(host);
