@@ -182,8 +182,10 @@ TEST_F(EffectsObjectTest, WithoutAnEngineEveryCallAnswersAsUsual)
     mLeft.clear();
     EXPECT_EQ(0u, mFx->Release());
     EXPECT_EQ(S_OK, CanUnloadNow());
-    // The host's timer must not outlive it.
+    // The host's redraw timer (running without an engine) must not outlive it.
     PumpFor(250);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, mVis, WM_TIMER, WM_TIMER, PM_NOREMOVE));
     DeleteDC(dc);
     EXPECT_EQ(1, core->RefCount());
     core->Release();
