@@ -125,8 +125,8 @@ void PLInstance::ReleaseBuffers()
     mFailedWidth = mFailedHeight = 0;
 }
 
-// The cover art of the current track, decoded at once and given straight back: the
-// host's bytes are borrowed only for the decoding.
+// The cover art of the current track, decoded at once and given straight back (also
+// when the bytes are no picture): the host's bytes are borrowed only for the decoding.
 void PLInstance::FetchCoverArt()
 {
     mArtPending = false;
@@ -138,8 +138,9 @@ void PLInstance::FetchCoverArt()
         shown = mArt.SetImage(image.data, image.size);
     if (!shown)
         mArt.Clear();
-    // A host may lend its reference even when it reports no picture; it gets it back.
-    if (result == 0 || image.hostRef != nullptr)
+    // Only a successful ask is a loan; what a host leaves in the record beside an
+    // error stays the host's.
+    if (result == 0)
         CallHost(kBFReq_ReleaseCoverArt, (long)&image);
 }
 

@@ -24,7 +24,7 @@ TEST_F(EngineTest, CoverArtIsShownWhenDecodableAndAlwaysGivenBack)
         std::string bytes;
         long kind;
         long result;          // "GArt" answer
-        bool lendsRef;        // the host sets hostRef even when it has no picture
+        bool lendsRef;        // the host sets hostRef even when it has no picture (still its own)
         bool wantShown;
         int wantReleases;
     } cases[] = {
@@ -39,7 +39,7 @@ TEST_F(EngineTest, CoverArtIsShownWhenDecodableAndAlwaysGivenBack)
           1 },
         { "another kind of image reference", png, bf_fourcc("PICT"), 0, false, false, 1 },
         { "no cover art", "", kBFImage_FileBytes, -55104, false, false, 0 },
-        { "no cover art but a lent reference", "", kBFImage_FileBytes, -55027, true, false, 1 },
+        { "no cover art, a reference left beside the error", "", kBFImage_FileBytes, -55027, true, false, 0 },
     };
     for (const auto& c : cases) {
         FakeHost host;
