@@ -61,8 +61,7 @@ PLInstance::PLInstance(BFCallbackProc inCallback, void* inHostRef, const char* i
       mLastFrameTime(0),
       mFailedWidth(0),
       mFailedHeight(0),
-      mHasFrame(false),
-      mFrameAt()
+      mHasFrame(false)
 {
 }
 
@@ -207,8 +206,6 @@ void PLInstance::DrawFrame(double inTime)
         mPort.EndDraw(dc);
     }
     mHasFrame = true;
-    mFrameAt.x = area.left;
-    mFrameAt.y = area.top;
 }
 
 void PLInstance::RepaintLastFrame()

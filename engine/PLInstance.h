@@ -73,8 +73,7 @@ private:
     double         mLastFrameTime;
     long           mFailedWidth;     // a size the surface could not be made at
     long           mFailedHeight;
-    bool           mHasFrame;        // the surface holds a finished frame at mFrameAt
-    POINT          mFrameAt;
+    bool           mHasFrame;        // the surface holds the last frame shown
 
     PLOutputPort   mPort;
     PLFramePacer   mPacer;
