@@ -31,6 +31,7 @@ TEST_F(EngineTest, CoverArtIsShownWhenDecodableAndAlwaysGivenBack)
         { "PNG", png, kBFImage_FileBytes, 0, false, true, 1 },
         { "JPEG", jpeg, kBFImage_FileBytes, 0, false, true, 1 },
         { "BMP", MakeBmp(80, 60, kCoverColour), kBFImage_FileBytes, 0, false, true, 1 },
+        { "GIF", MakeGif1x1(kCoverColour), kBFImage_FileBytes, 0, false, true, 1 },
         { "large BMP", MakeBmp(1400, 1000, kCoverColour), kBFImage_FileBytes, 0, false, true, 1 },
         { "not an image", "This is the text of a liner note, not a picture.", kBFImage_FileBytes, 0, false,
           false, 1 },

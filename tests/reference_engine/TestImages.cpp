@@ -53,6 +53,35 @@ std::string MakeBmp(long inWidth, long inHeight, uint32_t inColour)
     return out;
 }
 
+std::string MakeGif1x1(uint32_t inColour)
+{
+    std::string out = "GIF89a";
+    Put16(out, 1);                    // width
+    Put16(out, 1);                    // height
+    out += (char)0x80;                // a global palette of 2 colours
+    out += '\0';                      // background colour index
+    out += '\0';                      // pixel aspect
+    out += (char)((inColour >> 16) & 0xFF);   // colour 0
+    out += (char)((inColour >> 8) & 0xFF);
+    out += (char)(inColour & 0xFF);
+    out.append(3, '\0');              // colour 1: black
+    out += ',';                       // image descriptor at 0,0, 1 x 1, no local palette
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, 1);
+    Put16(out, 1);
+    out += '\0';
+    // LZW, minimum code size 2, 3-bit codes from the low bit up: clear (4), pixel 0,
+    // end (5) = 100 000 101 -> 0x44 0x01.
+    out += (char)0x02;
+    out += (char)0x02;
+    out += (char)0x44;
+    out += (char)0x01;
+    out += '\0';                      // end of the image data
+    out += ';';                       // trailer
+    return out;
+}
+
 std::string MakeEncoded(const GUID& inFormat, long inWidth, long inHeight, uint32_t inColour)
 {
     std::string out;
