@@ -130,3 +130,44 @@ TEST_F(EngineTest, CoverArtFollowsAResizeOfThePort)
     }
     EXPECT_EQ(host.Count(kBFReq_GetCoverArt), 1) << "decoded once, laid out again";
 }
+
+TEST_F(EngineTest, DecodingLeavesTheThreadsComAsItFoundIt)
+{
+    // The host thread may have no COM, a single-threaded or a multithreaded apartment.
+    struct {
+        const char* what;
+        bool init;
+        DWORD model;
+    } cases[] = {
+        { "no COM", false, 0 },
+        { "single-threaded apartment", true, COINIT_APARTMENTTHREADED },
+        { "multithreaded apartment", true, COINIT_MULTITHREADED },
+    };
+    for (const auto& c : cases) {
+        if (c.init) {
+            ASSERT_EQ(CoInitializeEx(nullptr, c.model), S_OK) << c.what;
+        }
+        FakeHost host;
+        host.cover = MakeBmp(32, 32, kCoverColour);
+        BFInstanceRef inst = Make(host);
+        TestCanvas canvas(320, 240);
+        ASSERT_EQ(GiveCanvas(inst, canvas), 0);
+        api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
+        EXPECT_GT(canvas.CountNear(kCoverCorner, kCoverColour), 1000) << c.what;
+        Release(inst);
+
+        if (!c.init) {
+            // Still uninitialised: a first initialisation here succeeds as the first.
+            EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK) << c.what;
+            CoUninitialize();
+        } else {
+            // Still in the same apartment, initialised once: one more init says so, and
+            // two uninits end it, after which a new init is the first again.
+            EXPECT_EQ(CoInitializeEx(nullptr, c.model), S_FALSE) << c.what;
+            CoUninitialize();
+            CoUninitialize();
+            EXPECT_EQ(CoInitializeEx(nullptr, c.model), S_OK) << c.what;
+            CoUninitialize();
+        }
+    }
+}
