@@ -8,10 +8,36 @@ const DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_E
                         PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 const DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
 
+// Regions found accessible while a Scope lives.
+struct KnownRegion {
+    unsigned long start;
+    unsigned long end;      // 0: up to the top of the address space
+    DWORD         protect;
+};
+const int kKnownRegions = 4;
+KnownRegion sKnown[kKnownRegions];
+int sNumKnown;
+int sScopes;
+
+unsigned long RunInKnown(unsigned long inAddr, DWORD inAccess)
+{
+    for (int i = 0; i < sNumKnown; ++i) {
+        const KnownRegion& r = sKnown[i];
+        if (inAddr >= r.start && (r.end == 0 || inAddr < r.end) && (r.protect & inAccess) != 0)
+            return r.end - inAddr;   // wraps to the distance to the top when end is 0
+    }
+    return 0;
+}
+
 // Bytes from inAddr on that lie in one region with the wanted access; 0 when the
 // region at inAddr lacks it (free, reserved, guarded or protected against it).
 unsigned long AccessibleRun(const void* inAddr, DWORD inAccess)
 {
+    if (sScopes > 0) {
+        unsigned long known = RunInKnown((unsigned long)inAddr, inAccess);
+        if (known != 0)
+            return known;
+    }
     MEMORY_BASIC_INFORMATION mbi;
     if (VirtualQuery(inAddr, &mbi, sizeof(mbi)) == 0)
         return 0;
@@ -19,6 +45,8 @@ unsigned long AccessibleRun(const void* inAddr, DWORD inAccess)
         (mbi.Protect & inAccess) == 0)
         return 0;
     unsigned long end = (unsigned long)mbi.BaseAddress + mbi.RegionSize;
+    if (sScopes > 0 && sNumKnown < kKnownRegions)
+        sKnown[sNumKnown++] = KnownRegion{(unsigned long)mbi.BaseAddress, end, mbi.Protect};
     return end - (unsigned long)inAddr;
 }
 
@@ -68,4 +96,18 @@ long BFMemoryProbe::TextLength(const char* inText, long inMax)
                 return len;
     }
     return len;
+}
+
+// What was learnt is forgotten whenever a scope begins or ends: a call-back made from
+// inside another one means the engine ran in between.
+BFMemoryProbe::Scope::Scope()
+{
+    ++sScopes;
+    sNumKnown = 0;
+}
+
+BFMemoryProbe::Scope::~Scope()
+{
+    --sScopes;
+    sNumKnown = 0;
 }

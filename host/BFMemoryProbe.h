@@ -15,4 +15,17 @@ public:
     // inMax bytes and at no byte that cannot be read: it ends at its terminator, at
     // inMax, or where readable memory ends, whichever comes first.
     static long TextLength(const char* inText, long inMax);
+
+    // While one exists, regions already found accessible are not asked about again:
+    // a call-back's record and the arrays it points to usually share one region, and
+    // each question costs a system call. Lives for one call-back, during which the
+    // engine waits on the host and cannot change its memory; player thread only. A
+    // scope that begins or ends forgets everything.
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
 };

@@ -273,6 +273,7 @@ long BFVisualHost::DoCallback(long inCode, long inArg1, long)
     // The records come from the engine: one that is null, or that the process cannot
     // read or write where the answer goes, is refused before it is touched.
     void* record = reinterpret_cast<void*>(inArg1);
+    BFMemoryProbe::Scope probes;
     switch (inCode) {
         case kBFReq_SetFullscreen:
             return SetFullscreen(inArg1 != 0);

@@ -136,6 +136,7 @@ long WMPVisualHost::DoCallback(long inCode, long inArg1, long)
     // The records come from the engine: one that is null, or that the process cannot
     // write where the answer goes, is refused before it is touched.
     void* record = reinterpret_cast<void*>(inArg1);
+    BFMemoryProbe::Scope probes;
     switch (inCode) {
         case kBFReq_SetFullscreen: {
             if ((inArg1 != 0) == mFullscreen)
