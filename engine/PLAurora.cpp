@@ -221,6 +221,7 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
         Column& col = mColumns[x];
         col.top = 1;
         col.end = 0;   // empty unless lit
+        col.baseRow = -1;
         float u = ((float)x + 0.5f) / (float)mWidth;
         float d = u - mCentre;
         // Bands spread by octaves: each doubling of frequency gets the same width.
@@ -249,7 +250,7 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
         col.base = base;
         col.baseRow = (long)floorf(base);
         col.stepFixed = (int)(step * 65536.0f);
-        col.edgeFixed = (int)(base * step * 65536.0f);
+        col.edgeFixed = (int)ceil((double)base * (double)step * 65536.0);
         col.scale = (int)(intensity * 256.0f);
         col.mix = (int)(level * (float)(kMixLevels - 1) + 0.5f);
         col.top = top < 0 ? 0 : top;
@@ -271,25 +272,33 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
         }
     }
 
-    const float glowFade = 1.0f / glow;
+    // The curtains, row by row from the top down to their lower edges.
     for (long y = yMin; y <= yMax; ++y) {
         uint32_t* row = ioPixels + y * mWidth;
-        const float fy = (float)y;
         for (long x = 0; x < mWidth; ++x) {
             const Column& col = mColumns[x];
-            if (y < col.top || y > col.end)
+            if (y < col.top || y > col.baseRow)
                 continue;
-            const uint32_t* palette = mMixed[col.mix];
-            if (y <= col.baseRow) {
-                // Fixed point: position up the curtain, 0 at the edge, kLut - 1 at the top.
-                int k = (col.edgeFixed - (int)y * col.stepFixed) >> 16;
-                k = k < 0 ? 0 : (k > kLut - 1 ? kLut - 1 : k);
-                AddPacked(row + x, palette[k], (uint32_t)col.scale);
-            } else {
-                int s = (int)((float)col.scale * (1.0f + (col.base - fy) * glowFade));   // glow under the edge
-                if (s > 0)
-                    AddPacked(row + x, palette[0], (uint32_t)s);
-            }
+            // Fixed point: the step up the curtain, 0 at the edge, kLut - 1 at its top.
+            int k = (col.edgeFixed - (int)y * col.stepFixed) >> 16;
+            if ((unsigned)k > (unsigned)(kLut - 1))   // rounding at either end
+                k = k < 0 ? 0 : kLut - 1;
+            AddPacked(row + x, mMixed[col.mix][k], (uint32_t)col.scale);
+        }
+    }
+
+    // The short glow under each lower edge: a few rows per column.
+    const float glowFade = 1.0f / glow;
+    for (long x = 0; x < mWidth; ++x) {
+        const Column& col = mColumns[x];
+        if (col.top > col.end)
+            continue;
+        const uint32_t colour = mMixed[col.mix][0];
+        uint32_t* p = ioPixels + (col.baseRow + 1) * mWidth + x;
+        for (long y = col.baseRow + 1; y <= col.end; ++y, p += mWidth) {
+            int s = (int)((float)col.scale * (1.0f - ((float)y - col.base) * glowFade));
+            if (s > 0)
+                AddPacked(p, colour, (uint32_t)s);
         }
     }
 }
