@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "BFError.h"
+#include "TestImages.h"
 
 namespace {
 
@@ -181,4 +182,24 @@ TEST_F(EngineTest, OversizedRectangleIsSurvivedAndDrawsNothing)
     ASSERT_EQ(GiveCanvas(inst, canvas), 0);
     api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
     EXPECT_EQ(canvas.CountNear(kWhole, kUnpainted, 0), 0);
+}
+
+TEST_F(EngineTest, TinyAndOddSizedPortsAreDrawnWhole)
+{
+    FakeHost host;
+    host.sound = FakeSound::kLoud;
+    host.cover = MakeBmp(40, 30, 0x00E67814);
+    BFInstanceRef inst = Make(host);
+    BFTrackInfo track = Track(L"A title far too long for a picture this small", L"Artist", L"Album");
+    ASSERT_EQ(Send(inst, kBFMsg_Track, (long)&track), 1);
+    struct {
+        long width, height;
+    } sizes[] = { { 1, 1 }, { 2, 3 }, { 7, 1 }, { 1, 9 }, { 33, 17 }, { 641, 479 } };
+    for (const auto& size : sizes) {
+        TestCanvas canvas(size.width, size.height);
+        ASSERT_EQ(GiveCanvas(inst, canvas), 0);
+        for (int i = 0; i < 3; ++i)
+            api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
+        EXPECT_EQ(canvas.CountNear(kWhole, kUnpainted, 0), 0) << size.width << "x" << size.height;
+    }
 }
