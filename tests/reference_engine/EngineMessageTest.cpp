@@ -19,6 +19,9 @@ TEST_F(EngineTest, MessagesTakenAndLeftToThePlayer)
     BFTrackInfo track = Track(L"Title", L"Artist", L"Album");
     BFTrackInfo shortRecord = track;
     shortRecord.size = 1000;   // too short to hold the album
+    BFTrackInfo unterminated = track;   // every unit of every text set, no terminator
+    for (int i = 0; i < kBFTrackTextUnits; ++i)
+        unterminated.title[i] = unterminated.artist[i] = unterminated.album[i] = L'W';
     struct {
         const char* what;
         long message, arg1, arg2;
@@ -46,6 +49,7 @@ TEST_F(EngineTest, MessagesTakenAndLeftToThePlayer)
         { "track", kBFMsg_Track, (long)&track, 0, 1 },
         { "track without record", kBFMsg_Track, 0, 0, 0 },
         { "track record too short", kBFMsg_Track, (long)&shortRecord, 0, 0 },
+        { "track texts without terminator", kBFMsg_Track, (long)&unterminated, 0, 1 },
         { "refresh", kBFMsg_Refresh, 0, 0, 1 },
         { "unknown message", kUnknown, 1, 2, 0 },
     };
@@ -54,8 +58,10 @@ TEST_F(EngineTest, MessagesTakenAndLeftToThePlayer)
     TestCanvas canvas(320, 240);
     ASSERT_EQ(GiveCanvas(inst, canvas), 0);
     api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Send(inst, c.message, c.arg1, c.arg2), c.want) << c.what;
+        api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
+    }
     EXPECT_EQ(host.Count(kBFReq_SetFullscreen), 0) << "none of these asks for full screen";
 }
 
