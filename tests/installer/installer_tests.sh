@@ -4,14 +4,18 @@
 # a probe that creates the Media Player class from its registration, and snapshots of the
 # machine's registry and files taken before the install and after the uninstall.
 #
-#   installer_tests.sh CASE CONTENTS PREFIXES PROBE UNREGISTRABLE_SETUP
+#   installer_tests.sh CASE CONTENTS PREFIXES TOOLS
 # CONTENTS: the setup's contents file (shell assignments SETUP, WMP_DLL, ITUNES_DLL,
-# ENGINE_DLL, WMP_CLSID, WMP_LIBID); PREFIXES: folder for the prefixes; PROBE:
-# installer_com_probe.exe; UNREGISTRABLE_SETUP: the installer made with a Media Player
-# plug-in that cannot register. Exit 0 passed, 1 failed.
+# ENGINE_DLL, WMP_CLSID, WMP_LIBID); PREFIXES: folder for the prefixes; TOOLS: the folder
+# with installer_com_probe.exe, installer_wizard_driver.exe and Unregistrable-Setup.exe
+# (the installer made with a Media Player plug-in that cannot register).
+# Exit 0 passed, 1 failed.
 set -uo pipefail
 
-CASE=$1 CONTENTS=$2 PREFIXES=$3 PROBE=$4 UNREGISTRABLE_SETUP=$5
+CASE=$1 CONTENTS=$2 PREFIXES=$3 TOOLS=$4
+PROBE="$TOOLS/installer_com_probe.exe"
+DRIVER="$TOOLS/installer_wizard_driver.exe"
+UNREGISTRABLE_SETUP="$TOOLS/Unregistrable-Setup.exe"
 # shellcheck source=/dev/null
 . "$CONTENTS"
 for _var in SETUP WMP_DLL ITUNES_DLL ENGINE_DLL WMP_CLSID WMP_LIBID; do
@@ -356,6 +360,41 @@ case_registration_fails() {
   run_uninstaller "$C/Program Files/Polar Lights"
   snapshot after_uninstall
   expect_same_snapshot before after_uninstall
+}
+
+# Without /S: the plain wizard, gone through by pressing its default button on every page,
+# installs the same; so does the uninstaller's.
+expect_wizard() {   # CAPTION PROGRAM < the buttons pressed, in order, then the exit code
+  local caption=$1 program=$2 want got
+  want=$(cat)
+  wine_to "$WORK/wizard.txt" "$DRIVER" "$caption" "$program"
+  got=$(tr -d '\r' <"$WORK/wizard.txt")
+  if [ "$got" != "$want" ]; then
+    fail "the wizard \"$caption\" went otherwise:"
+    diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
+  fi
+}
+
+case_wizard() {
+  fake_itunes "$C/Program Files/iTunes"
+  snapshot before
+  cp "$SETUP" "$C/windows/temp/PolarLights-Setup.exe"
+  expect_wizard "Polar Lights Setup" 'C:\windows\temp\PolarLights-Setup.exe' <<'EOF'
+&Install
+&Close
+exit code 0
+EOF
+  expect_installed 'C:\Program Files\Polar Lights' "$C/Program Files/Polar Lights"
+  expect_same_file "$C/Program Files/iTunes/Plug-Ins/PolarLights_iTunes.dll" "$ITUNES_DLL"
+  # The uninstaller hands over to a copy of itself and ends at once: its exit code says
+  # only that the copy started.
+  expect_wizard "Polar Lights Uninstall" 'C:\Program Files\Polar Lights\Uninstall.exe' <<'EOF'
+&Uninstall
+&Close
+exit code 0
+EOF
+  wineserver -w
+  expect_uninstalled before
 }
 
 if ! declare -F "case_$CASE" >/dev/null; then
