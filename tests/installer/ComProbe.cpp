@@ -1,9 +1,14 @@
-// installer_com_probe CLSID: creates the class the way Media Player does (from its
-// registration, in process, apartment-threaded), asks it for the player's effects
-// interfaces and prints which module served it. Exit 0 when all of that worked.
+// installer_com_probe CLSID [--render]: creates the class the way Media Player does (from
+// its registration, in process, apartment-threaded), asks it for the player's effects
+// interfaces and prints which module served it. With --render it also hands the object a
+// device context to draw on, which makes it find and load the installed engine, and prints
+// where the engine was loaded from. Exit 0 when all of that worked.
 #include <windows.h>
 #include <objbase.h>
 #include <stdio.h>
+#include <string.h>
+
+#include "WMPInterfaces.h"
 
 namespace {
 
@@ -39,12 +44,45 @@ void PrintServingModule(IUnknown* inObject)
         printf("module: unknown\n");
 }
 
+// One windowless frame into a small bitmap, as the player's Render does; the object loads
+// the engine for it and keeps it while it lives.
+bool RenderOnce(IUnknown* inObject)
+{
+    IWMPEffects* effects = nullptr;
+    if (FAILED(inObject->QueryInterface(kIID_IWMPEffects, reinterpret_cast<void**>(&effects))))
+        return false;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 64, 48);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    static TimedLevel levels;
+    memset(levels.waveform, 128, sizeof(levels.waveform));
+    RECT rect = {0, 0, 64, 48};
+    HRESULT hr = effects->Render(&levels, dc, &rect);
+    printf("render: 0x%08lx\n", static_cast<unsigned long>(hr));
+
+    HMODULE engine = GetModuleHandleW(L"PolarLightsReference.dll");
+    wchar_t path[MAX_PATH] = {0};
+    if (engine != nullptr && GetModuleFileNameW(engine, path, MAX_PATH) > 0)
+        printf("engine: %ls\n", path);
+    else
+        printf("engine: not loaded\n");
+
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    effects->Release();
+    return SUCCEEDED(hr) && engine != nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: installer_com_probe {CLSID}\n");
+    bool render = argc == 3 && strcmp(argv[2], "--render") == 0;
+    if (argc != 2 && !render) {
+        fprintf(stderr, "usage: installer_com_probe {CLSID} [--render]\n");
         return 2;
     }
     wchar_t text[64] = {0};
@@ -65,6 +103,8 @@ int main(int argc, char** argv)
     } else {
         PrintServingModule(object);
         ok = Ask(object, kIID_IWMPEffects, "IWMPEffects") & Ask(object, kIID_IWMPEffects2, "IWMPEffects2");
+        if (ok && render)
+            ok = RenderOnce(object);
         object->Release();
     }
     CoUninitialize();

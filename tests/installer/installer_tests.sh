@@ -203,15 +203,18 @@ HKEY_LOCAL_MACHINE\\Software\\Microsoft\\MediaPlayer\\Objects\\Effects\\PolarLig
     description    REG_SZ    Curtains of polar light that follow the music
     name    REG_SZ    Polar Lights
 EOF
-  if ! wine_to "$WORK/probe.txt" "$PROBE" "$WMP_CLSID"; then
-    fail "the class could not be created:"; sed 's/^/    /' "$WORK/probe.txt"
+  # Drawing once makes the plug-in find the engine as it finds it in a player.
+  if ! wine_to "$WORK/probe.txt" "$PROBE" "$WMP_CLSID" --render; then
+    fail "the class could not be created or draw:"; sed 's/^/    /' "$WORK/probe.txt"
   fi
   local got
   got=$(tr -d '\r' <"$WORK/probe.txt")
   if [ "$got" != "created: yes
 module: $win\\PolarLights_WMP.dll
 IWMPEffects: yes
-IWMPEffects2: yes" ]; then
+IWMPEffects2: yes
+render: 0x00000000
+engine: C:\\Program Files\\Brightfold\\Polar Lights\\PolarLightsReference.dll" ]; then
     fail "the probe printed:"; echo "$got" | sed 's/^/    /'
   fi
 }
