@@ -236,8 +236,24 @@ Section "Uninstall"
     RMDir "$0"
   ${EndIf}
 
-  Delete "$INSTDIR\Uninstall.exe"
-  RMDir "$INSTDIR"
+  ; Started from here, the uninstaller hands over to a copy of itself and ends; until that
+  ; process is gone its file cannot be deleted. Failing that, the file goes at the next start.
+  StrCpy $0 0
+  ${Do}
+    ClearErrors
+    Delete "$INSTDIR\Uninstall.exe"
+    ${IfNot} ${Errors}
+      ${ExitDo}
+    ${EndIf}
+    Sleep 100
+    IntOp $0 $0 + 1
+  ${LoopUntil} $0 >= 100
+  ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
+    Delete /REBOOTOK "$INSTDIR\Uninstall.exe"
+    RMDir /REBOOTOK "$INSTDIR"
+  ${Else}
+    RMDir "$INSTDIR"
+  ${EndIf}
   ; Then the folders above it that the install made, up to the recorded one.
   ReadRegStr $1 HKLM "${UNINST_KEY}" "CreatedInstallFolder"
   StrLen $2 "$1"
