@@ -198,9 +198,16 @@ TEST_F(RegistrationTest, AFailingScriptStopsTheRegistrationAndStillBroadcasts)
     EXPECT_FALSE(RegKeyExists(kClassKey));
     EXPECT_FALSE(RegKeyExists(kTypeLibKey));
 
+    // Registered for real (by regsvr32, with the system's registrar), then unregistered
+    // here with a script that fails: the type library stays registered as well.
+    ASSERT_EQ(0, Regsvr(L"/s"));
+    EXPECT_EQ(2, NewBroadcasts(2));
+    ASSERT_TRUE(RegKeyExists(kTypeLibKey));
     registrar.mScriptResult = E_UNEXPECTED;
     EXPECT_EQ(E_UNEXPECTED, unregsvr());
-    EXPECT_EQ(2, NewBroadcasts(2));
+    EXPECT_EQ(3, NewBroadcasts(3));
+    EXPECT_TRUE(RegKeyExists(kClassKey));
+    EXPECT_TRUE(RegKeyExists(kTypeLibKey));
 
     const std::wstring dllPath = WmpDllPath();
     const std::vector<std::wstring> replacements = {

@@ -174,6 +174,40 @@ TEST_F(WMPHostAudio, ClockThatGoesBackRestartsTheWait)
     EXPECT_TRUE(host.mAudioSettled);
 }
 
+// The tick wraps; the start and the clock are compared as signed 32-bit values, so the
+// wrap from 0xFFFFFFFF to 0 is a step forward and the one past 0x7FFFFFFF a step back.
+TEST_F(WMPHostAudio, SettleRuleAcrossTheWrapOfTheTick)
+{
+    struct Case {
+        const char* what;
+        unsigned long start;
+        unsigned long firstLook;    // ms after start: not settled yet
+        unsigned long wantTime;     // mPlayStateTime after that look
+        unsigned long settledAt;    // ms after start at which a look settles
+    } cases[] = {
+        { "through zero", 0xFFFFFF00u, 512, 0xFFFFFF00u, 701 },
+        { "past the top of the signed range", 0x7FFFFD00u, 1024, 0x80000100u, 1024 + 701 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WMPVisualHost& host = NewHost();
+        TimedLevel block = Block();
+        FakeClock::SetTick(c.start);
+        host.UpdateAudio(11, &block);
+        FakeClock::SetTick(c.start + c.firstLook);
+        host.UpdateAudio(11, &block);
+        EXPECT_FALSE(host.mAudioSettled);
+        EXPECT_EQ(c.wantTime, (unsigned long)host.mPlayStateTime);
+        FakeClock::SetTick(c.start + c.settledAt - 1);
+        host.UpdateAudio(11, &block);
+        EXPECT_FALSE(host.mAudioSettled);
+        FakeClock::SetTick(c.start + c.settledAt);
+        host.UpdateAudio(11, &block);
+        EXPECT_TRUE(host.mAudioSettled);
+        DeleteHosts();
+    }
+}
+
 TEST_F(WMPHostAudio, WaveformWindowsWalkThroughTheBlock)
 {
     WMPVisualHost& host = SettledHost();
@@ -373,6 +407,7 @@ TEST_F(WMPHostAudio, FullScreenRequestsBecomeAltEnter)
 
     PlayerWindow player;
     ASSERT_NE(nullptr, player.Wind());
+    HWND other = Window();
     struct Case {
         bool fullscreen;
         long arg1;
@@ -386,11 +421,15 @@ TEST_F(WMPHostAudio, FullScreenRequestsBecomeAltEnter)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fullscreen << " " << c.arg1);
         host.mFullscreen = c.fullscreen;
+        SetForegroundWindow(other);
+        ASSERT_EQ(other, GetForegroundWindow());
         EXPECT_EQ(0, WMPVisualHost::WMPCallbackFcn(&host, kFSHt, c.arg1, 0));
         EXPECT_EQ(c.fullscreen, host.mFullscreen);   // the player's GoFullscreen sets it
         MSG msg;
         bool posted = PeekMessageA(&msg, player.Wind(), WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_REMOVE) != 0;
         EXPECT_EQ(c.wantPosted, posted);
+        // The player is brought to the front before it gets the keys.
+        EXPECT_EQ(c.wantPosted ? player.Wind() : other, GetForegroundWindow());
         if (posted) {
             EXPECT_EQ((WPARAM)VK_RETURN, msg.wParam);
             EXPECT_EQ(0, msg.lParam);
@@ -462,6 +501,12 @@ TEST_F(WMPHostAudio, Keys)
         { "Control alone", { VK_CONTROL }, VK_CONTROL, scanCtrl, kKey, 0, 4 },
         { "Control+Shift+A", { VK_CONTROL, VK_SHIFT }, 'A', scanA, kKey, 0x41, 5 },
         { "5", {}, '5', 0x06 << 16, kKey, 0x35, 0 },
+        // With Control the scan code counts, without it the key code: the two disagree here.
+        { "Control, key code B with the scan code of A", { VK_CONTROL }, 'B', scanA, kKey, 0x41, 4 },
+        { "key code A with the scan code of B", {}, 'A', 0x30 << 16, kKey, 0x41, 0 },
+        { "key code 5 with the scan code of A", {}, '5', scanA, kKey, 0x35, 0 },
+        { "Control+Shift, the scan code of Shift", { VK_CONTROL, VK_SHIFT }, VK_SHIFT, 0x2A << 16, kKey, 0, 5 },
+        { "Control, a scan code above bit 23 ignored", { VK_CONTROL }, 'A', scanA | (1 << 24), kKey, 0x41, 4 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -133,6 +133,7 @@ TEST_F(WMPHostMedia, EmbeddedPictureWinsOverTheFolder)
         EXPECT_EQ((const void*)host.mCoverArt.CStr(), image.data);
         EXPECT_EQ(8, image.size);
         EXPECT_EQ((void*)0x1234, image.hostRef);
+        EXPECT_EQ(kBFErrBadParam, GetArt(host, nullptr));   // art there, but no record to fill
         mMedia.picture = nullptr;
         DeleteHosts();
     }

@@ -435,15 +435,25 @@ TEST_F(WMPHostOutput, DeviceContextOutput)
     EXPECT_TRUE(TimerCalls().empty());
 
     // From window output: the timer is stopped, the engine told, then the DC handed over.
+    // No device context was set, so a rectangle of the size of the last one, elsewhere,
+    // is taken as it is.
     host.SetOutputWindow(w);
+    ASSERT_EQ(0, host.mOutRect.left);
+    ASSERT_EQ(100, host.mOutRect.right - host.mOutRect.left);
+    ASSERT_EQ(100, host.mOutRect.bottom - host.mOutRect.top);
     int mark = sEngine.CallCount();
     TimerCalls().clear();
-    host.RenderToDC(BFRect{ 0, 0, 50, 50 }, dc1);
+    host.RenderToDC(BFRect{ 5, 5, 105, 105 }, dc1);
     auto calls = CallsFrom(mark);
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(kREC_StopOutput, calls[0].entry);
     EXPECT_EQ(kREC_SetPort, calls[1].entry);
     EXPECT_EQ((void*)dc1, calls[1].port);
+    ASSERT_TRUE(calls[1].hasRect);
+    EXPECT_EQ(5, calls[1].rect.left);
+    EXPECT_EQ(5, calls[1].rect.top);
+    EXPECT_EQ(105, calls[1].rect.right);
+    EXPECT_EQ(105, calls[1].rect.bottom);
     EXPECT_EQ(kREC_Render, calls.back().entry);
     ASSERT_EQ(1u, TimerCalls().size());
     EXPECT_FALSE(TimerCalls()[0].arm);
