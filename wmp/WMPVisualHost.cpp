@@ -196,6 +196,9 @@ void WMPVisualHost::SetOutputWindow(HWND inWind)
     DropTimer();
     mOutputWind = inWind;
     mOutputDC = nullptr;
+    // Set before the engine hears of it: from a tick, the engine's call-backs can reach a
+    // player that deletes the host before StopOutputFcn returns.
+    mOutputChanged = true;
 
     if (inWind != nullptr) {
         for (int slot = 0; slot < kWMPNumTimerSlots; ++slot) {
@@ -212,7 +215,6 @@ void WMPVisualHost::SetOutputWindow(HWND inWind)
         if (BFVisualAPI* api = GetAPI())
             api->StopOutputFcn(mInstance);
     }
-    mOutputChanged = true;
 }
 
 void CALLBACK WMPVisualHost::RedrawTimerProc(HWND inWind, UINT, UINT_PTR inID, DWORD)

@@ -336,6 +336,7 @@ TEST_F(WMPHostOutput, HostDeletedDuringItsTickIsLeftAlone)
         { "during the frame", kREC_Render },
         { "during the hand-over", kREC_SetPort },
         { "during the redraw request", kREC_Command },
+        { "while the window that is gone is dropped", kREC_StopOutput },
     };
     WNDCLASSA wc = {};
     wc.lpfnWndProc = DeletingPlayerProc;
@@ -359,6 +360,8 @@ TEST_F(WMPHostOutput, HostDeletedDuringItsTickIsLeftAlone)
         sEngine.AddScript(&script);   // after the instance's track record
         TimerCalls().clear();
 
+        if (c.during == kREC_StopOutput)
+            DestroyWindow(w);
         sVictim = host;
         sPlayerMessages = 0;
         TickableHost::Fire(w, 100);
