@@ -39,19 +39,40 @@ inline uint32_t Pack(int inR, int inG, int inB)
     return ((uint32_t)inR << 16) | ((uint32_t)inG << 8) | (uint32_t)inB;
 }
 
-// Adds a packed colour times inScale / 256 (0 to 256) to a pixel, saturating. Red and
-// blue are scaled and added in one word, green in another; a carry out of a channel
-// saturates that channel.
-inline void AddPacked(uint32_t* ioPixel, uint32_t inColour, uint32_t inScale)
+// A packed colour times inScale / 256 (0 to 256): red and blue scaled in one word,
+// green in another.
+inline uint32_t ScalePacked(uint32_t inColour, uint32_t inScale)
+{
+    return ((((inColour & 0xFF00FF) * inScale) >> 8) & 0xFF00FF) |
+           ((((inColour & 0xFF00) * inScale) >> 8) & 0xFF00);
+}
+
+// Adds a packed colour to a pixel; a carry out of a channel saturates that channel.
+inline void AddSaturated(uint32_t* ioPixel, uint32_t inAdd)
 {
     uint32_t d = *ioPixel;
-    uint32_t rb = (d & 0xFF00FF) + ((((inColour & 0xFF00FF) * inScale) >> 8) & 0xFF00FF);
-    uint32_t g = (d & 0xFF00) + ((((inColour & 0xFF00) * inScale) >> 8) & 0xFF00);
+    uint32_t rb = (d & 0xFF00FF) + (inAdd & 0xFF00FF);
+    uint32_t g = (d & 0xFF00) + (inAdd & 0xFF00);
     uint32_t rbOver = rb & 0x1000100;
     uint32_t gOver = g & 0x10000;
     rb = (rb | (rbOver - (rbOver >> 8))) & 0xFF00FF;
     g = (g | (gOver - (gOver >> 8))) & 0xFF00;
     *ioPixel = rb | g;
+}
+
+inline void AddPacked(uint32_t* ioPixel, uint32_t inColour, uint32_t inScale)
+{
+    AddSaturated(ioPixel, ScalePacked(inColour, inScale));
+}
+
+// A sine good to about 0.001, for shapes and twinkles: the library's costs far more
+// per call, and the curtains take several per column per frame.
+inline float FastSin(float inX)
+{
+    const float kPi = 3.14159265f, kTwoPi = 6.28318531f;
+    float x = inX - kTwoPi * floorf((inX + kPi) / kTwoPi);   // to -pi .. pi
+    float y = (4.0f / kPi) * x - (4.0f / (kPi * kPi)) * x * fabsf(x);
+    return 0.225f * (y * fabsf(y) - y) + y;
 }
 
 float Mix(float inA, float inB, float inT)
@@ -69,7 +90,8 @@ float NextRandom(uint32_t* ioSeed)
 }  // namespace
 
 PLAurora::PLAurora()
-    : mWidth(0), mHeight(0), mSky(nullptr), mRibbon(nullptr), mColumns(nullptr), mCentre(0.5f), mBase(0.62f)
+    : mWidth(0), mHeight(0), mSpans(0), mSky(nullptr), mRibbon(nullptr), mCurtain(nullptr),
+      mRibbonSpan(nullptr), mBandOf(nullptr), mBandCentre(-1), mCentre(0.5f), mBase(0.62f)
 {
     uint32_t seed = 0x5EED1234u;
     for (Star& star : mStars) {
@@ -111,11 +133,16 @@ void PLAurora::FreeBuffers()
 {
     free(mSky);
     free(mRibbon);
-    free(mColumns);
+    free(mCurtain);
+    free(mRibbonSpan);
+    free(mBandOf);
     mSky = nullptr;
     mRibbon = nullptr;
-    mColumns = nullptr;
+    mCurtain = nullptr;
+    mRibbonSpan = nullptr;
+    mBandOf = nullptr;
     mWidth = mHeight = 0;
+    mSpans = 0;
 }
 
 bool PLAurora::Resize(long inWidth, long inHeight)
@@ -127,13 +154,19 @@ bool PLAurora::Resize(long inWidth, long inHeight)
         return false;
     mSky = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * (size_t)inHeight));
     mRibbon = static_cast<float*>(calloc((size_t)inWidth, sizeof(float)));
-    mColumns = static_cast<Column*>(malloc(sizeof(Column) * (size_t)inWidth));
-    if (mSky == nullptr || mRibbon == nullptr || mColumns == nullptr) {
+    long spans = (inWidth + 1) / 2;
+    mCurtain = static_cast<CurtainSpan*>(malloc(sizeof(CurtainSpan) * (size_t)spans));
+    mRibbonSpan = static_cast<RibbonSpan*>(malloc(sizeof(RibbonSpan) * (size_t)inWidth));
+    mBandOf = static_cast<float*>(malloc(sizeof(float) * (size_t)spans));
+    mBandCentre = -1;   // worked out at the first frame
+    if (mSky == nullptr || mRibbon == nullptr || mCurtain == nullptr || mRibbonSpan == nullptr ||
+        mBandOf == nullptr) {
         FreeBuffers();
         return false;
     }
     mWidth = inWidth;
     mHeight = inHeight;
+    mSpans = spans;
 
     // Deep blue overhead, lighter towards the horizon, dark ground below it.
     const Colour top = { 1, 3, 12 }, horizon = { 14, 28, 46 }, ground = { 3, 6, 14 };
@@ -188,7 +221,7 @@ void PLAurora::DrawStars(uint32_t* ioPixels, double inTime) const
     for (const Star& star : mStars) {
         long x = (long)(star.x * (float)(mWidth - 1));
         long y = (long)(star.y * (float)(mHeight - 1));
-        float twinkle = 0.7f + 0.3f * sinf((float)inTime * star.speed + star.phase);
+        float twinkle = 0.7f + 0.3f * FastSin((float)inTime * star.speed + star.phase);
         int b = (int)(star.brightness * twinkle);
         uint32_t* p = ioPixels + y * mWidth + x;
         *p = Pack(b * 9 / 10, b * 19 / 20, b);
@@ -214,51 +247,56 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
     const int (*loud)[3] = mLut[inLook][1];
     const float glow = 2.0f + h * 0.012f;
 
-    // Shape of each column first, then the pixels row by row (the picture is stored by
-    // rows; walking it down columns would miss the cache at every pixel).
-    long yMin = mHeight, yMax = -1;
-    for (long x = 0; x < mWidth; ++x) {
-        Column& col = mColumns[x];
+    // Which band each column shows: bands spread by octaves out from the centre, each
+    // doubling of frequency the same width. Worked out again only when the centre moves.
+    if (mBandCentre != mCentre) {
+        mBandCentre = mCentre;
+        for (long i = 0; i < mSpans; ++i) {
+            float across = fabsf(SpanCentre(i) - mCentre) * 2.0f;
+            float band = expf(across * kLogBands) - 1.0f;
+            mBandOf[i] = band < (float)(PLSoundLevels::kBands - 1) ? band : (float)(PLSoundLevels::kBands - 1);
+        }
+    }
+
+    // Shape of each span of two columns next, then the pixels (the picture is stored by
+    // rows; walking it down whole columns would miss the cache at every pixel).
+    for (long i = 0; i < mSpans; ++i) {
+        CurtainSpan& col = mCurtain[i];
         col.top = 1;
-        col.end = 0;   // empty unless lit
-        col.baseRow = -1;
-        float u = ((float)x + 0.5f) / (float)mWidth;
+        col.bottom = 0;   // empty unless lit
+        col.glowEnd = 0;
+        float u = SpanCentre(i);
         float d = u - mCentre;
-        // Bands spread by octaves: each doubling of frequency gets the same width.
-        float across = fabsf(d) * 2.0f;
-        float band = expf(across * kLogBands) - 1.0f;
-        if (band > (float)(PLSoundLevels::kBands - 1))
-            band = (float)(PLSoundLevels::kBands - 1);
+        float band = mBandOf[i];
         int i0 = (int)band;
         int i1 = i0 + 1 < PLSoundLevels::kBands ? i0 + 1 : i0;
         float level = Mix(inSound.Band(i0), inSound.Band(i1), band - (float)i0);
         float spread = d / 0.32f;
         float envelope = 1.0f / (1.0f + spread * spread);
-        float rays = 0.7f + 0.3f * sinf(u * 160.0f + 2.2f * sinf(u * 11.0f + t * 0.8f) + t * 1.6f);
+        float rays = 0.7f + 0.3f * FastSin(u * 160.0f + 2.2f * FastSin(u * 11.0f + t * 0.8f) + t * 1.6f);
         float intensity = level * (0.4f + 0.9f * envelope) * rays;
         if (intensity > 1.0f)
             intensity = 1.0f;
         if (intensity < 0.01f)
             continue;
 
-        float fold = sinf(u * 9.4f + t * 0.55f) * 0.035f + sinf(u * 23.0f - t * 1.15f) * 0.012f;
+        float fold = FastSin(u * 9.4f + t * 0.55f) * 0.035f + FastSin(u * 23.0f - t * 1.15f) * 0.012f;
         float base = (mBase + fold) * h;
         float height = h * (0.10f + 0.48f * level) * (0.5f + 0.5f * envelope);
         long top = (long)ceilf(base - height);
         long end = (long)(base + glow);
         float step = (float)(kLut - 1) / height;
+        int mix = (int)(level * (float)(kMixLevels - 1) + 0.5f);
         col.base = base;
-        col.baseRow = (long)floorf(base);
+        col.bottom = (long)floorf(base);
         col.stepFixed = (int)(step * 65536.0f);
         col.edgeFixed = (int)ceil((double)base * (double)step * 65536.0);
         col.scale = (int)(intensity * 256.0f);
-        col.mix = (int)(level * (float)(kMixLevels - 1) + 0.5f);
+        col.palette = mMixed[mix];
         col.top = top < 0 ? 0 : top;
-        col.end = end > mHeight - 1 ? mHeight - 1 : end;
-        if (col.top < yMin)
-            yMin = col.top;
-        if (col.end > yMax)
-            yMax = col.end;
+        col.glowEnd = end > mHeight - 1 ? mHeight - 1 : end;
+        if (col.bottom > mHeight - 1)
+            col.bottom = mHeight - 1;
     }
 
     // This frame's palettes between quiet and loud, packed.
@@ -272,33 +310,51 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
         }
     }
 
-    // The curtains, row by row from the top down to their lower edges.
-    for (long y = yMin; y <= yMax; ++y) {
-        uint32_t* row = ioPixels + y * mWidth;
-        for (long x = 0; x < mWidth; ++x) {
-            const Column& col = mColumns[x];
-            if (y < col.top || y > col.baseRow)
-                continue;
-            // Fixed point: the step up the curtain, 0 at the edge, kLut - 1 at its top.
-            int k = (col.edgeFixed - (int)y * col.stepFixed) >> 16;
-            if ((unsigned)k > (unsigned)(kLut - 1))   // rounding at either end
-                k = k < 0 ? 0 : kLut - 1;
-            AddPacked(row + x, mMixed[col.mix][k], (uint32_t)col.scale);
+    // The curtains, in strips of spans: within a strip, row by row from the top down to
+    // the lower edges, so that both the strip's spans and its pixels stay in the cache.
+    const bool oddWidth = (mWidth & 1) != 0;
+    for (long i0 = 0; i0 < mSpans; i0 += kStripSpans) {
+        long i1 = i0 + kStripSpans < mSpans ? i0 + kStripSpans : mSpans;
+        int top = mHeight, bottom = -1;
+        for (long i = i0; i < i1; ++i) {
+            if (mCurtain[i].top < top)
+                top = mCurtain[i].top;
+            if (mCurtain[i].bottom > bottom)
+                bottom = mCurtain[i].bottom;
+        }
+        for (int y = top; y <= bottom; ++y) {
+            uint32_t* row = ioPixels + y * mWidth;
+            for (long i = i0; i < i1; ++i) {
+                const CurtainSpan& col = mCurtain[i];
+                if (y < col.top || y > col.bottom)
+                    continue;
+                // Fixed point: the step up the curtain, 0 at the edge, kLut - 1 at its top.
+                int k = (col.edgeFixed - y * col.stepFixed) >> 16;
+                if ((unsigned)k > (unsigned)(kLut - 1))   // rounding at either end
+                    k = k < 0 ? 0 : kLut - 1;
+                uint32_t add = ScalePacked(col.palette[k], (uint32_t)col.scale);
+                AddSaturated(row + 2 * i, add);
+                if (!(oddWidth && i == mSpans - 1))
+                    AddSaturated(row + 2 * i + 1, add);
+            }
         }
     }
 
-    // The short glow under each lower edge: a few rows per column.
+    // The short glow under each lower edge: a few rows per span.
     const float glowFade = 1.0f / glow;
-    for (long x = 0; x < mWidth; ++x) {
-        const Column& col = mColumns[x];
-        if (col.top > col.end)
+    for (long i = 0; i < mSpans; ++i) {
+        const CurtainSpan& col = mCurtain[i];
+        if (col.top > col.bottom)
             continue;
-        const uint32_t colour = mMixed[col.mix][0];
-        uint32_t* p = ioPixels + (col.baseRow + 1) * mWidth + x;
-        for (long y = col.baseRow + 1; y <= col.end; ++y, p += mWidth) {
+        const uint32_t colour = col.palette[0];
+        for (long y = col.bottom + 1; y <= col.glowEnd; ++y) {
             int s = (int)((float)col.scale * (1.0f - ((float)y - col.base) * glowFade));
-            if (s > 0)
-                AddPacked(p, colour, (uint32_t)s);
+            if (s <= 0)
+                continue;
+            uint32_t add = ScalePacked(colour, (uint32_t)s);
+            AddSaturated(ioPixels + y * mWidth + 2 * i, add);
+            if (!(oddWidth && i == mSpans - 1))
+                AddSaturated(ioPixels + y * mWidth + 2 * i + 1, add);
         }
     }
 }
@@ -311,7 +367,7 @@ void PLAurora::DrawLake(uint32_t* ioPixels, double inTime) const
         long src = top - 1 - (long)((float)depth * 1.2f);
         if (src < 0)
             break;
-        long shift = (long)(sinf((float)y * 0.35f + (float)inTime * 2.4f) * (1.0f + (float)depth * 0.02f));
+        long shift = (long)(FastSin((float)y * 0.35f + (float)inTime * 2.4f) * (1.0f + (float)depth * 0.02f));
         const uint32_t* from = ioPixels + src * mWidth;
         uint32_t* to = ioPixels + y * mWidth;
         for (long x = 0; x < mWidth; ++x) {
@@ -351,16 +407,18 @@ void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, doub
         mRibbon[x] += (sample - mRibbon[x]) * 0.5f;
 
         float u = ((float)x + 0.5f) / (float)mWidth;
-        float centre = h * (kRibbonRow + mRibbon[x] * kRibbonSwing) + sinf(u * 5.5f + t * 1.3f) * 0.012f * h;
+        float centre = h * (kRibbonRow + mRibbon[x] * kRibbonSwing) + FastSin(u * 5.5f + t * 1.3f) * 0.012f * h;
         if (x == 0)
             prev = centre;
         // Join this column to the last so that steep waves stay one ribbon.
-        Column& col = mColumns[x];
-        col.lo = centre < prev ? centre : prev;
-        col.hi = centre < prev ? prev : centre;
+        RibbonSpan& col = mRibbonSpan[x];
+        float lo = centre < prev ? centre : prev;
+        float hi = centre < prev ? prev : centre;
         prev = centre;
-        long top = (long)ceilf(col.lo - thick);
-        long end = (long)(col.hi + thick);
+        col.loFixed = (int)(lo * 65536.0f);
+        col.hiFixed = (int)(hi * 65536.0f);
+        long top = (long)ceilf(lo - thick);
+        long end = (long)(hi + thick);
         col.top = top < 0 ? 0 : top;
         col.end = end > mHeight - 1 ? mHeight - 1 : end;
         if (col.top < yMin)
@@ -369,15 +427,23 @@ void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, doub
             yMax = col.end;
     }
 
+    // Brightness falls off linearly with the distance from the ribbon's core, in 16.16
+    // fixed point: scale at the core, 0 at thick pixels away.
+    const int fadeFixed = (int)((float)scale * fade * 256.0f);   // scale lost per pixel, 8.8 of it
     for (long y = yMin; y <= yMax; ++y) {
         uint32_t* row = ioPixels + y * mWidth;
-        const float fy = (float)y;
+        const int yFixed = (int)y << 16;
         for (long x = 0; x < mWidth; ++x) {
-            const Column& col = mColumns[x];
+            const RibbonSpan& col = mRibbonSpan[x];
             if (y < col.top || y > col.end)
                 continue;
-            float off = fy < col.lo ? col.lo - fy : (fy > col.hi ? fy - col.hi : 0.0f);
-            int s = (int)((float)scale * (1.0f - off * fade));
+            int off = 0;   // distance from the core
+            if (yFixed < col.loFixed)
+                off = col.loFixed - yFixed;
+            else if (yFixed > col.hiFixed)
+                off = yFixed - col.hiFixed;
+            // (off in 8.8) x (loss per pixel in 8.8) stays below 2^25 within the span.
+            int s = scale - (((off >> 8) * fadeFixed) >> 16);
             if (s > 0)
                 AddPacked(row + x, colour, (uint32_t)s);
         }

@@ -34,18 +34,25 @@ private:
         float brightness;  // 0 to 255
         float phase, speed;
     };
-    // One column's span this frame: curtains use base/step/scale/mix, the ribbon lo/hi.
-    struct Column {
-        long  top, end;    // rows covered, inclusive (top > end: none)
-        float base;        // the curtain's lower edge
-        long  baseRow;
-        int   edgeFixed;   // base * stepFixed
-        int   stepFixed;   // palette steps per row, 16.16
-        int   scale;       // brightness, 0 to 256
-        int   mix;         // quiet (0) to loud (kMixLevels - 1)
-        float lo, hi;
+    // The curtain over one span of two columns this frame (they are soft; a span halves
+    // the work): rows top to bottom (the lower edge) lit from palette, then a glow down to
+    // glowEnd. The fields the row loop reads come first.
+    struct CurtainSpan {
+        int             top, bottom;   // top > bottom: none
+        int             edgeFixed;     // base * stepFixed
+        int             stepFixed;     // palette steps per row, 16.16
+        const uint32_t* palette;
+        int             scale;         // brightness, 0 to 256
+        float           base;          // the lower edge
+        int             glowEnd;
+    };
+    // One column of the ribbon: rows top to end, its core from lo to hi (16.16).
+    struct RibbonSpan {
+        int top, end;
+        int loFixed, hiFixed;
     };
     static constexpr int kMixLevels = 16;
+    static constexpr long kStripSpans = 16;   // spans drawn together
     static constexpr int kStars = 80;
     static constexpr int kLut = 256;
 
@@ -56,11 +63,18 @@ private:
     void DrawLake(uint32_t* ioPixels, double inTime) const;
     void DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, double inTime, int inLook);
 
+    // Where span inIndex's middle is across the picture (0 to 1).
+    float SpanCentre(long inIndex) const { return ((float)inIndex * 2.0f + 1.0f) / (float)mWidth; }
+
     long      mWidth;
     long      mHeight;
+    long      mSpans;      // (mWidth + 1) / 2
     uint32_t* mSky;        // colour of each row
     float*    mRibbon;     // smoothed waveform height of each column
-    Column*   mColumns;    // this frame's spans, one per column
+    CurtainSpan* mCurtain; // this frame's curtain, one per span
+    RibbonSpan*  mRibbonSpan;
+    float*    mBandOf;     // band shown by each span (fractional)
+    float     mBandCentre; // the centre mBandOf was worked out for
     float     mCentre;
     float     mBase;
     Star      mStars[kStars];

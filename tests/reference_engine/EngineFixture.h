@@ -44,7 +44,8 @@ protected:
     }
 
     // Draws frames for about inSeconds, waiting between them as long as the engine asks.
-    void RunFor(BFInstanceRef inInst, double inSeconds, unsigned long inFlags = kBFRender_Frame | kBFRender_NoWindow)
+    void RunFor(BFInstanceRef inInst, double inSeconds,
+                unsigned long inFlags = kBFRender_Frame | kBFRender_NoWindow)
     {
         DWORD start = GetTickCount();
         while (GetTickCount() - start < (DWORD)(inSeconds * 1000)) {
