@@ -23,7 +23,7 @@
 ; in that folder.
 ;
 ; Everything the uninstaller must undo beyond fixed names is recorded as values of the
-; uninstall key: EngineFolder (the engine this installer put in place), iTunesPlugIn (the
+; uninstall key: EngineFolder (where this installer put the engine), iTunesPlugIn (the
 ; copied plug-in), CreatedBrightfold, CreatedPlugIns and CreatedInstallFolder (folders that
 ; did not exist before). Folders are removed only when empty.
 
@@ -139,13 +139,41 @@ Function InstallMediaPlayerPlugIn
   ${EndIf}
 FunctionEnd
 
+; In: $R1 an engine folder. Out: $R0 1 when it holds our engine: an earlier run recorded
+; it and its description still names our library (a user may have put an engine of their
+; own there since).
+!macro PolarIsOurEngine
+  StrCpy $R0 0
+  ReadRegStr $R2 HKLM "${UNINST_KEY}" "EngineFolder"
+  ${If} $R1 != ""
+  ${AndIf} $R2 == $R1
+    ClearErrors
+    FileOpen $R3 "$R1\Resources\info.txt" r
+    ${IfNot} ${Errors}
+      FileRead $R3 $R4
+      FileRead $R3 $R5
+      FileClose $R3
+      ${If} $R4 S== "${PRODUCT}$\r$\n"
+      ${AndIf} $R5 S== "PolarLightsReference.dll$\r$\n"
+        StrCpy $R0 1
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+!macroend
+Function IsOurEngine
+  !insertmacro PolarIsOurEngine
+FunctionEnd
+Function un.IsOurEngine
+  !insertmacro PolarIsOurEngine
+FunctionEnd
+
 Function InstallEngine
-  ReadRegStr $0 HKLM "${UNINST_KEY}" "EngineFolder"
   StrCpy $1 "$PROGRAMFILES\${ENGINE_FOLDER}"
-  ; An engine that an earlier run did not put there is the user's own. One in the common
-  ; program files folder counts too: players look in program files first, so ours would
-  ; hide it.
-  ${If} $0 != $1
+  StrCpy $R1 $1
+  Call IsOurEngine
+  ; Any other engine there is the user's own. One in the common program files folder
+  ; counts too: players look in program files first, so ours would hide it.
+  ${If} $R0 != 1
     ${If} ${FileExists} "$1\Resources\info.txt"
     ${OrIf} ${FileExists} "$COMMONFILES\${ENGINE_FOLDER}\Resources\info.txt"
       DetailPrint "An engine is already installed: it is left as it is."
@@ -215,12 +243,13 @@ Section "Uninstall"
     Delete "$INSTDIR\PolarLights_WMP.dll"
   ${EndIf}
 
-  ReadRegStr $0 HKLM "${UNINST_KEY}" "EngineFolder"
-  ${If} $0 != ""
-    Delete "$0\PolarLightsReference.dll"
-    Delete "$0\Resources\info.txt"
-    RMDir "$0\Resources"
-    RMDir "$0"
+  ReadRegStr $R1 HKLM "${UNINST_KEY}" "EngineFolder"
+  Call un.IsOurEngine
+  ${If} $R0 == 1
+    Delete "$R1\PolarLightsReference.dll"
+    Delete "$R1\Resources\info.txt"
+    RMDir "$R1\Resources"
+    RMDir "$R1"
   ${EndIf}
   ReadRegStr $0 HKLM "${UNINST_KEY}" "CreatedBrightfold"
   ${If} $0 != ""

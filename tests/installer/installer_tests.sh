@@ -349,6 +349,24 @@ user_engine_case() {   # ENGINE_FOLDER (Unix path)
   expect_uninstalled before
 }
 case_user_engine_program_files() { user_engine_case "$C/Program Files/Brightfold/Polar Lights"; }
+
+# The user puts an engine of their own where ours was installed: an upgrade leaves it, and so
+# does the uninstaller.
+case_user_engine_replaces_ours() {
+  local engine="$C/Program Files/Brightfold/Polar Lights"
+  run_setup
+  rm -f "$engine/PolarLightsReference.dll"
+  user_engine "$engine"
+  cp -r "$engine" "$WORK/user-engine"
+  run_setup
+  expect_found_only PolarLightsReference.dll
+  run_uninstaller "$C/Program Files/Polar Lights"
+  if ! diff -r "$WORK/user-engine" "$engine" >/dev/null; then
+    fail "the user's engine changed:"; diff -r "$WORK/user-engine" "$engine" | sed 's/^/    /'
+  fi
+  expect_no_key "$UNINST"
+  expect_missing "$C/Program Files/Polar Lights"
+}
 case_user_engine_common_files() { user_engine_case "$C/Program Files/Common Files/Brightfold/Polar Lights"; }
 
 # Registration fails: the setup says so with a failing exit code (2, aborted), lists no
