@@ -394,7 +394,6 @@ void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, doub
     const Colour c = kRibbonColour[inLook];
     const uint32_t colour = Pack((int)c.r, (int)c.g, (int)c.b);
 
-    long yMin = mHeight, yMax = -1;
     float prev = 0;
     for (long x = 0; x < mWidth; ++x) {
         float sample = 0;
@@ -421,31 +420,36 @@ void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, doub
         long end = (long)(hi + thick);
         col.top = top < 0 ? 0 : top;
         col.end = end > mHeight - 1 ? mHeight - 1 : end;
-        if (col.top < yMin)
-            yMin = col.top;
-        if (col.end > yMax)
-            yMax = col.end;
     }
 
     // Brightness falls off linearly with the distance from the ribbon's core, in 16.16
     // fixed point: scale at the core, 0 at thick pixels away.
     const int fadeFixed = (int)((float)scale * fade * 256.0f);   // scale lost per pixel, 8.8 of it
-    for (long y = yMin; y <= yMax; ++y) {
-        uint32_t* row = ioPixels + y * mWidth;
-        const int yFixed = (int)y << 16;
-        for (long x = 0; x < mWidth; ++x) {
-            const RibbonSpan& col = mRibbonSpan[x];
-            if (y < col.top || y > col.end)
-                continue;
-            int off = 0;   // distance from the core
-            if (yFixed < col.loFixed)
-                off = col.loFixed - yFixed;
-            else if (yFixed > col.hiFixed)
-                off = yFixed - col.hiFixed;
-            // (off in 8.8) x (loss per pixel in 8.8) stays below 2^25 within the span.
-            int s = scale - (((off >> 8) * fadeFixed) >> 16);
-            if (s > 0)
-                AddPacked(row + x, colour, (uint32_t)s);
+    // In strips of columns, as the curtains: the ribbon crosses few rows in each.
+    for (long x0 = 0; x0 < mWidth; x0 += kStripColumns) {
+        long x1 = x0 + kStripColumns < mWidth ? x0 + kStripColumns : mWidth;
+        long top = mHeight, end = -1;
+        for (long x = x0; x < x1; ++x) {
+            top = mRibbonSpan[x].top < top ? mRibbonSpan[x].top : top;
+            end = mRibbonSpan[x].end > end ? mRibbonSpan[x].end : end;
+        }
+        for (long y = top; y <= end; ++y) {
+            uint32_t* row = ioPixels + y * mWidth;
+            const int yFixed = (int)y << 16;
+            for (long x = x0; x < x1; ++x) {
+                const RibbonSpan& col = mRibbonSpan[x];
+                if (y < col.top || y > col.end)
+                    continue;
+                int off = 0;   // distance from the core
+                if (yFixed < col.loFixed)
+                    off = col.loFixed - yFixed;
+                else if (yFixed > col.hiFixed)
+                    off = yFixed - col.hiFixed;
+                // (off in 8.8) x (loss per pixel in 8.8) stays below 2^25 within the span.
+                int s = scale - (((off >> 8) * fadeFixed) >> 16);
+                if (s > 0)
+                    AddPacked(row + x, colour, (uint32_t)s);
+            }
         }
     }
 }

@@ -52,7 +52,8 @@ private:
         int loFixed, hiFixed;
     };
     static constexpr int kMixLevels = 16;
-    static constexpr long kStripSpans = 16;   // spans drawn together
+    static constexpr long kStripSpans = 16;     // curtain spans drawn together
+    static constexpr long kStripColumns = 32;   // ribbon columns drawn together
     static constexpr int kStars = 80;
     static constexpr int kLut = 256;
 
