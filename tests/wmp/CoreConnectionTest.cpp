@@ -78,6 +78,24 @@ TEST_F(PlayerTest, SetCorePassesOnTheConnectionsFailuresAndKeepsTheCore)
     }
 }
 
+// What the engine and the server had come to each time the core lost a reference.
+struct ReleaseWatch {
+    struct State {
+        int liveInstances;
+        size_t stops;
+        HRESULT canUnload;
+    };
+    RecordingEngine* engine;
+    DllCanUnloadNowProc canUnload;
+    std::vector<State> seen;
+
+    static void Seen(void* inContext)
+    {
+        ReleaseWatch* w = static_cast<ReleaseWatch*>(inContext);
+        w->seen.push_back(State{w->engine->LiveInstances(), w->engine->Calls(kREC_StopOutput).size(), w->canUnload()});
+    }
+};
+
 // The advised connection holds the object's first face, so the final release comes with
 // whichever of the player's two steps is last.
 TEST_F(PlayerTest, FinalReleaseComesAfterBothReleaseAndSetCoreNull)
@@ -113,10 +131,25 @@ TEST_F(PlayerTest, FinalReleaseComesAfterBothReleaseAndSetCoreNull)
             EXPECT_EQ(1, mEngine.LiveInstances());
             EXPECT_EQ(0u, Count(kREC_StopOutput));
             EXPECT_EQ(S_FALSE, CanUnloadNow());
-            if (c.order == kReleaseThenSetCore)
+            if (c.order == kReleaseThenSetCore) {
                 EXPECT_EQ(S_OK, fx->SetCore(nullptr));   // the object goes during this call
-            else
+            } else {
+                // The object goes while the core lets go of it, and gives back the
+                // connection point and the core last: after the engine and the module
+                // lock.
+                ReleaseWatch watch{&mEngine, Export<DllCanUnloadNowProc>(mDll, "DllCanUnloadNow"), {}};
+                ASSERT_NE(nullptr, watch.canUnload);
+                core->mOnRelease = &ReleaseWatch::Seen;
+                core->mOnReleaseContext = &watch;
                 core->DisconnectAll();
+                core->mOnRelease = nullptr;
+                ASSERT_EQ(2u, watch.seen.size());   // the connection point, then the core
+                for (const ReleaseWatch::State& s : watch.seen) {
+                    EXPECT_EQ(0, s.liveInstances);
+                    EXPECT_EQ(1u, s.stops);
+                    EXPECT_EQ(S_OK, s.canUnload);
+                }
+            }
         }
         EXPECT_EQ(1u, Count(kREC_StopOutput));
         EXPECT_EQ(1u, Count(kREC_ReleaseInstance));

@@ -39,6 +39,8 @@ ULONG STDMETHODCALLTYPE FakeCore::AddRef()
 
 ULONG STDMETHODCALLTYPE FakeCore::Release()
 {
+    if (mOnRelease != nullptr)
+        mOnRelease(mOnReleaseContext);
     LONG count = --mRefCount;
     if (count == 0) {
         DisconnectAll();

@@ -24,6 +24,10 @@ public:
     HRESULT      mAdviseResult = S_OK;
     DWORD        mNextCookie = 1;           // given by the next advise, then counted up (0 stays 0)
     bool         mSinkMustBeEvents = false; // Advise insists on a sink answering IWMPEvents
+    // Run at the start of every Release of the core (its connection point's too), so a
+    // test can see what else was still alive when a reference was let go.
+    void (*mOnRelease)(void* inContext) = nullptr;
+    void* mOnReleaseContext = nullptr;
 
     // --- observed
     LONG RefCount() const { return mRefCount; }
