@@ -85,6 +85,7 @@ Function un.onInit
 FunctionEnd
 
 Section "Install"
+  Call LeaveEarlierFolder
   Call RecordCreatedInstallFolder
   SetOutPath "$INSTDIR"
   ; The uninstaller first, so that a run that fails half-way can still be undone.
@@ -102,6 +103,47 @@ Section "Install"
   Call InstallEngine
   Call InstallITunesPlugIn
 SectionEnd
+
+; In: $R1 an install folder, emptied already. Removes it and the folders above it that the
+; install made for it, up to the recorded one, each only when empty.
+!macro PolarRemoveInstallFolder
+  RMDir "$R1"
+  ReadRegStr $R2 HKLM "${UNINST_KEY}" "CreatedInstallFolder"
+  StrLen $R3 "$R2"
+  StrCpy $R4 "$R1" $R3
+  ${If} $R2 != ""
+  ${AndIf} $R4 == $R2
+    StrCpy $R5 "$R1"
+    ${Do}
+      ${If} $R5 == $R2
+      ${OrIf} $R5 == ""
+        ${ExitDo}
+      ${EndIf}
+      ${GetParent} "$R5" $R5
+      RMDir "$R5"
+    ${Loop}
+  ${EndIf}
+!macroend
+Function RemoveInstallFolder
+  !insertmacro PolarRemoveInstallFolder
+FunctionEnd
+Function un.RemoveInstallFolder
+  !insertmacro PolarRemoveInstallFolder
+FunctionEnd
+
+; Installing into another folder than an earlier run (/D=) moves the install: the earlier
+; folder's files go, and its record of made folders with them.
+Function LeaveEarlierFolder
+  ReadRegStr $R1 HKLM "${UNINST_KEY}" "InstallLocation"
+  ${If} $R1 == ""
+  ${OrIf} $R1 == $INSTDIR
+    Return
+  ${EndIf}
+  Delete "$R1\PolarLights_WMP.dll"
+  Delete "$R1\Uninstall.exe"
+  Call RemoveInstallFolder
+  DeleteRegValue HKLM "${UNINST_KEY}" "CreatedInstallFolder"
+FunctionEnd
 
 ; The topmost folder of $INSTDIR that is yet to be made, so that the uninstaller takes away
 ; every folder this run makes for it. An upgrade in place makes none and keeps the record.
@@ -281,23 +323,8 @@ Section "Uninstall"
     Delete /REBOOTOK "$INSTDIR\Uninstall.exe"
     RMDir /REBOOTOK "$INSTDIR"
   ${Else}
-    RMDir "$INSTDIR"
-  ${EndIf}
-  ; Then the folders above it that the install made, up to the recorded one.
-  ReadRegStr $1 HKLM "${UNINST_KEY}" "CreatedInstallFolder"
-  StrLen $2 "$1"
-  StrCpy $3 "$INSTDIR" $2
-  ${If} $1 != ""
-  ${AndIf} $3 == $1
-    StrCpy $0 "$INSTDIR"
-    ${Do}
-      ${If} $0 == $1
-      ${OrIf} $0 == ""
-        ${ExitDo}
-      ${EndIf}
-      ${GetParent} "$0" $0
-      RMDir "$0"
-    ${Loop}
+    StrCpy $R1 "$INSTDIR"
+    Call un.RemoveInstallFolder
   ${EndIf}
   DeleteRegKey HKLM "${UNINST_KEY}"
 SectionEnd

@@ -330,6 +330,23 @@ case_upgrade_in_place() {
   expect_uninstalled before
 }
 
+# A later run told another folder with /D= moves the install there: nothing stays in the
+# first folder or the folders made for it, and the uninstaller takes the second away.
+case_moved_by_d() {
+  snapshot before
+  run_setup '/D=C:\First Place\Polar Lights'
+  run_setup '/D=C:\Second Place\Polar Lights'
+  expect_missing "$C/First Place"
+  expect_installed 'C:\Second Place\Polar Lights' "$C/Second Place/Polar Lights"
+  expect_reg "$UNINST" /v CreatedInstallFolder <<'EOF'
+
+HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\PolarLights
+    CreatedInstallFolder    REG_SZ    C:\Second Place
+EOF
+  run_uninstaller "$C/Second Place/Polar Lights"
+  expect_uninstalled before
+}
+
 # An engine of the user's own, where players look first or in the common program files
 # folder: never overwritten (not by an upgrade either), never removed, and ours not put
 # beside it.
