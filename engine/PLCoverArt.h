@@ -19,7 +19,6 @@ public:
     // they are not an image.
     bool SetImage(const void* inData, long inSize);
     void Clear();
-    bool HasImage() const { return mSource.pixels != nullptr; }
 
     // Sizes the corner picture for a picture of inWidth x inHeight; false when there
     // is no image or no memory.

@@ -19,8 +19,6 @@ public:
 
     bool Active() const { return mWindow != nullptr || mDC != nullptr; }
     bool Fullscreen() const { return (mFlags & kBFOutput_Fullscreen) != 0; }
-    bool IsWindow() const { return mWindow != nullptr; }
-    HWND Window() const { return mWindow; }
 
     // The rectangle to draw in this frame, in the port's own coordinates; false when
     // there is nothing to draw into (window gone, empty area).

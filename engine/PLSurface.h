@@ -16,13 +16,10 @@ public:
     bool Resize(long inWidth, long inHeight);
     void Release();
 
-    bool Valid() const { return mBits != nullptr; }
     long Width() const { return mWidth; }
     long Height() const { return mHeight; }
     // Pixels as 0x00RRGGBB, row 0 at the top, Width() pixels per row.
     uint32_t* Bits() const { return mBits; }
-    // The memory DC holding the picture, for GDI drawing onto it.
-    HDC DC() const { return mDC; }
 
     // Copies the whole picture to inDest with its top left corner at (inX, inY).
     bool Present(HDC inDest, long inX, long inY) const;

@@ -26,9 +26,6 @@ public:
     // Blends the text into inPixels (inWidth pixels per row) at inTime.
     void Draw(uint32_t* ioPixels, long inWidth, long inHeight, double inTime) const;
 
-    // Where the text goes in the picture (for the layout of the rest).
-    const RECT& Area() const { return mArea; }
-
 private:
     PLTrackTitle(const PLTrackTitle&) = delete;
     PLTrackTitle& operator=(const PLTrackTitle&) = delete;
