@@ -180,12 +180,11 @@ long DownloadURL(const UtilStr& inURL, UtilStr* outData)
         // The service may still hold the call-back for a moment after the transfer; it
         // is not waited for without end, so a service that never lets go cannot hang
         // the player's interface thread.
-        DWORD waited = 0;
+        // The bound is read off the clock: a loaded machine sleeps longer than asked.
+        DWORD start = GetTickCount();
         while (callback->RefCount() > 1 && callback->Status() != kBFErrInProgress &&
-               waited < kBFDownloadReleaseWaitMS) {
+               GetTickCount() - start < kBFDownloadReleaseWaitMS)
             Sleep(kBFDownloadReleasePollMS);
-            waited += kBFDownloadReleasePollMS;
-        }
     }
 
     long result = callback->Status();

@@ -21,7 +21,7 @@ project() {
             echo "add_test(NAME ${t%%=*} COMMAND sh -c \"${t#*=}\")"
         done
     } >"$dir/src/CMakeLists.txt"
-    "$cmake" -S "$dir/src" -B "$dir/build" >/dev/null || { echo "cannot configure $dir"; exit 1; }
+    "$cmake" -G Ninja -S "$dir/src" -B "$dir/build" >/dev/null || { echo "cannot configure $dir"; exit 1; }
     "$ctest" --test-dir "$dir/build" -j 4 >"$dir/out.txt" 2>&1
     picked=$(sh "$script" "$dir/out.txt" "$dir/build/Testing/Temporary/LastTest.log")
     status=$?
