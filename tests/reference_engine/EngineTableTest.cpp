@@ -139,3 +139,54 @@ TEST(EngineLibraryTest, LoadsAndUnloadsRepeatedlyWithInstancesEachTime)
     }
     EXPECT_EQ(GetModuleHandleW(L"PolarLightsReference.dll"), nullptr);
 }
+
+TEST(EngineLibraryTest, TwoCopiesLoadedAtOnceDrawSideBySide)
+{
+    // A second copy of the library (as two players' installations in one process would
+    // load) is a module of its own; neither may disturb the other.
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    std::wstring copy = std::wstring(temp) + L"PolarLightsReference_copy" +
+                        std::to_wstring(GetCurrentProcessId()) + L".dll";
+    ASSERT_TRUE(CopyFileW(doubles::NativePath(REFERENCE_ENGINE_DLL).c_str(), copy.c_str(), FALSE));
+
+    ReferenceEngine first;
+    ASSERT_TRUE(first.Load());
+    HMODULE second = LoadLibraryW(copy.c_str());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first.lib);
+    auto getAPI = reinterpret_cast<BFGetVisualAPIProc>(
+        reinterpret_cast<void*>(GetProcAddress(second, BF_GET_VISUAL_API_NAME)));
+    ASSERT_NE(getAPI, nullptr);
+    BFVisualAPI* secondAPI = nullptr;
+    ASSERT_EQ(getAPI(kBFVisualAPIVersion, &secondAPI, 0), 0);
+    ASSERT_NE(secondAPI, first.api);
+
+    FakeHost hostA, hostB;
+    hostB.sound = FakeSound::kLoud;
+    BFInstanceRef a = hostA.Create(first.api);
+    BFInstanceRef b = hostB.Create(secondAPI);
+    TestCanvas canvasA(160, 120), canvasB(160, 120);
+    BFRect rect = { 0, 0, 160, 120 };
+    first.api->SetPortFcn(a, canvasA.DC(), &rect, kBFOutput_DC);
+    secondAPI->SetPortFcn(b, canvasB.DC(), &rect, kBFOutput_DC);
+    for (int i = 0; i < 20; ++i) {
+        first.api->RenderFcn(a, 0, kBFRender_Frame | kBFRender_NoWindow);
+        secondAPI->RenderFcn(b, 0, kBFRender_Frame | kBFRender_NoWindow);
+        Sleep(10);
+    }
+    EXPECT_EQ(canvasA.CountNear(kWhole, 0x00FF00FF, 0), 0);
+    EXPECT_EQ(canvasB.CountNear(kWhole, 0x00FF00FF, 0), 0);
+    EXPECT_GT(canvasB.CountLit(kLowerPart), canvasA.CountLit(kLowerPart) + 100);
+    // A table is given back only to the copy that gave it.
+    EXPECT_NE(first.ReleaseAPI(secondAPI), 0);
+
+    secondAPI->ReleaseInstanceFcn(b);
+    first.api->ReleaseInstanceFcn(a);
+    auto releaseAPI = reinterpret_cast<BFReleaseVisualAPIProc>(
+        reinterpret_cast<void*>(GetProcAddress(second, BF_RELEASE_VISUAL_API_NAME)));
+    EXPECT_EQ(releaseAPI(secondAPI), 0);
+    FreeLibrary(second);
+    first.Unload();
+    DeleteFileW(copy.c_str());
+}
