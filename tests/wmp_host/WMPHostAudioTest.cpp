@@ -380,25 +380,39 @@ TEST_F(WMPHostAudio, CallbackRequests)
     EXPECT_EQ(12, calls[0].after.playState);
 }
 
-// A top-level window of the player's own class, to receive Alt+Enter.
+// A top-level window of the player's own class, to receive Alt+Enter. It counts the
+// times it is made the active window (which other test programs running at the same
+// time cannot undo, as they could the foreground itself).
 class PlayerWindow {
 public:
+    static int sActivations;
+    static LRESULT CALLBACK Proc(HWND inWind, UINT inMsg, WPARAM inW, LPARAM inL)
+    {
+        if (inMsg == WM_ACTIVATE && LOWORD(inW) != WA_INACTIVE)
+            ++sActivations;
+        return DefWindowProcA(inWind, inMsg, inW, inL);
+    }
     PlayerWindow()
     {
         WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpfnWndProc = Proc;
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "WMPlayerApp";
         RegisterClassA(&wc);
         mWind = CreateWindowExA(0, "WMPlayerApp", "player", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                                 GetModuleHandleA(nullptr), nullptr);
     }
-    ~PlayerWindow() { DestroyWindow(mWind); }
+    ~PlayerWindow()
+    {
+        DestroyWindow(mWind);
+        UnregisterClassA("WMPlayerApp", GetModuleHandleA(nullptr));
+    }
     HWND Wind() const { return mWind; }
 
 private:
     HWND mWind;
 };
+int PlayerWindow::sActivations;
 
 TEST_F(WMPHostAudio, FullScreenRequestsBecomeAltEnter)
 {
@@ -422,14 +436,14 @@ TEST_F(WMPHostAudio, FullScreenRequestsBecomeAltEnter)
         SCOPED_TRACE(testing::Message() << c.fullscreen << " " << c.arg1);
         host.mFullscreen = c.fullscreen;
         SetForegroundWindow(other);
-        ASSERT_EQ(other, GetForegroundWindow());
+        PlayerWindow::sActivations = 0;
         EXPECT_EQ(0, WMPVisualHost::WMPCallbackFcn(&host, kFSHt, c.arg1, 0));
         EXPECT_EQ(c.fullscreen, host.mFullscreen);   // the player's GoFullscreen sets it
         MSG msg;
         bool posted = PeekMessageA(&msg, player.Wind(), WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_REMOVE) != 0;
         EXPECT_EQ(c.wantPosted, posted);
         // The player is brought to the front before it gets the keys.
-        EXPECT_EQ(c.wantPosted ? player.Wind() : other, GetForegroundWindow());
+        EXPECT_EQ(c.wantPosted, PlayerWindow::sActivations > 0);
         if (posted) {
             EXPECT_EQ((WPARAM)VK_RETURN, msg.wParam);
             EXPECT_EQ(0, msg.lParam);
