@@ -7,6 +7,8 @@ namespace {
 
 // Below this a spectrum peak is taken as quiet, not amplified into full curtains.
 const float kPeakFloor = 6.0f;
+// Far above what any host sends (their values are bytes, or sums of a few).
+const float kMaxSpectrum = 1.0e4f;
 // How fast levels rise and fall, per second.
 const float kAttackPerSecond = 30.0f;
 const float kDecayPerSecond = 4.0f;
@@ -63,8 +65,10 @@ void PLSoundLevels::Update(BFCallbackProc inCallback, void* inRef, double inSeco
 
     float framePeak = 0;
     for (int i = 0; i < specCount; ++i) {
+        // Negative, not a number or beyond any host's scale: not a measurement (an
+        // infinity would hold the peaks up for good).
         float v = mSpectrum[i];
-        if (!(v >= 0))          // negative or not a number
+        if (!(v >= 0 && v <= kMaxSpectrum))
             v = mSpectrum[i] = 0;
         if (v > framePeak)
             framePeak = v;

@@ -39,12 +39,18 @@ TEST_F(EngineTest, LoudMusicLightsTheLowerPartThatSilenceLeavesDark)
     }
 }
 
+// Also what a careless host answers: nothing of it is used, the picture stays a sky.
 TEST_F(EngineTest, WithoutSoundOrCoverArtItStillDrawsASky)
 {
     struct {
         const char* what;
         FakeSound sound;
-    } cases[] = { { "counts 0", FakeSound::kNone }, { "sound refused", FakeSound::kRefused } };
+    } cases[] = {
+        { "counts 0", FakeSound::kNone },
+        { "sound refused", FakeSound::kRefused },
+        { "counts beyond the capacities", FakeSound::kOverCount },
+        { "values not numbers or out of range", FakeSound::kGarbage },
+    };
     for (const auto& c : cases) {
         FakeHost host;
         host.sound = c.sound;   // and no cover: "GArt" answers an error
@@ -58,6 +64,12 @@ TEST_F(EngineTest, WithoutSoundOrCoverArtItStillDrawsASky)
         EXPECT_EQ(host.Count(kBFReq_GetCoverArt), 1) << c.what;
         EXPECT_EQ(host.Count(kBFReq_ReleaseCoverArt), 0) << c.what << ": nothing was lent";
         EXPECT_GT(host.Count(kBFReq_GetSoundData), 5) << c.what;
+
+        // Nothing of it lingers: real music afterwards lights the picture as usual.
+        host.sound = FakeSound::kLoud;
+        RunFor(inst, 0.5);
+        EXPECT_GT(canvas.CountLit(kLowerPart), canvas.PixelsIn(kLowerPart) / 20) << c.what;
+        EXPECT_GT(canvas.CountLit({ 0.3, 0.3, 0.7, 0.6 }, 100), 1000) << c.what << ": curtains";
         Release(inst);
     }
 }

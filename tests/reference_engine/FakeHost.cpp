@@ -1,6 +1,7 @@
 #include "FakeHost.h"
 
 #include <math.h>
+#include <limits>
 #include <string.h>
 
 const char FakeHost::kITunesDesc[] =
@@ -91,6 +92,22 @@ long FakeHost::ServeSound(BF_GetSoundData_Params* ioParams)
         return -55011;
     if (sound == FakeSound::kRefused)
         return -55012;
+    if (sound == FakeSound::kOverCount) {
+        ioParams->waveformCount = ioParams->waveformCapacity + 100;
+        ioParams->spectrumCount = 100000;
+        return 0;
+    }
+    if (sound == FakeSound::kGarbage) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float values[] = { nan, 1e30f, -1e30f, std::numeric_limits<float>::infinity(), -5.0f };
+        for (long i = 0; i < ioParams->waveformCapacity; ++i)
+            ioParams->waveform[i] = values[i % 5];
+        for (long i = 0; i < ioParams->spectrumCapacity; ++i)
+            ioParams->spectrum[i] = values[i % 5];
+        ioParams->waveformCount = ioParams->waveformCapacity;
+        ioParams->spectrumCount = ioParams->spectrumCapacity;
+        return 0;
+    }
     if (sound == FakeSound::kNone) {
         ioParams->waveformCount = 0;
         ioParams->spectrumCount = 0;

@@ -14,7 +14,9 @@ enum class FakeSound {
     kLoud,      // a full-scale waveform and spectrum
     kSilence,   // samples and spectrum present, all zero
     kNone,      // answered, with both counts 0 (nothing playing)
-    kRefused    // answered with an error, counts untouched
+    kRefused,   // answered with an error, counts untouched
+    kOverCount, // counts beyond the capacities the engine offered (a careless host)
+    kGarbage    // counts within capacity, values not numbers or far out of range
 };
 
 struct FakeRequest {
