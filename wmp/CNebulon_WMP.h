@@ -14,7 +14,7 @@
 
 class WMPVisualHost;
 
-class CNebulon_WMP final : public INebulon_WMP, public IWMPEffects2 {
+class CNebulon_WMP : public INebulon_WMP, public IWMPEffects2 {
 public:
     // The class object's CreateInstance after its checks: a new object (aggregated when
     // inOuter is given, then only IUnknown is asked for), queried for inIID.
@@ -71,7 +71,7 @@ private:
     };
 
     explicit CNebulon_WMP(IUnknown* inOuter);
-    ~CNebulon_WMP();
+    virtual ~CNebulon_WMP();   // after the COM slots of both tables, so their layout is untouched
     CNebulon_WMP(const CNebulon_WMP&) = delete;
     CNebulon_WMP& operator=(const CNebulon_WMP&) = delete;
 

@@ -199,6 +199,60 @@ TEST_F(PlayerTest, RenderFullScreenIsRenderWindowedWithoutARefresh)
     EXPECT_TRUE(WaitForMore(kREC_Command, refreshes, kBFMsg_Refresh));
 }
 
+namespace {
+
+// The effects face's table with two slots of our own: what RenderFullScreen and Destroy
+// reach when they call through the object's table.
+const int kSlotCreate = 3 + 11 + 1;          // after IUnknown, IWMPEffects, SetCore
+const int kSlotRenderWindowed = 3 + 11 + 5;
+const int kEffects2Slots = 3 + 11 + 6;
+void* sTableCopy[kEffects2Slots];
+int sRenderWindowedCalls;
+BOOL sRenderWindowedFlag = -1;
+int sCreateCalls;
+HWND sCreateWindow = (HWND) 1;
+
+HRESULT STDMETHODCALLTYPE RecordRenderWindowed(IWMPEffects2*, TimedLevel*, BOOL inRequired)
+{
+    ++sRenderWindowedCalls;
+    sRenderWindowedFlag = inRequired;
+    return S_FALSE;
+}
+
+HRESULT STDMETHODCALLTYPE RecordCreate(IWMPEffects2*, HWND inWind)
+{
+    ++sCreateCalls;
+    sCreateWindow = inWind;
+    return S_OK;
+}
+
+}  // namespace
+
+TEST_F(PlayerTest, RenderFullScreenAndDestroyGoThroughTheObjectsOwnTable)
+{
+    IWMPEffects2* fx = NewEffects();
+    ASSERT_NE(nullptr, fx);
+    ASSERT_EQ(S_OK, fx->Create(mVis));
+    void** table = *reinterpret_cast<void***>(fx);
+    std::memcpy(sTableCopy, table, sizeof(sTableCopy));
+    sTableCopy[kSlotRenderWindowed] = (void*) RecordRenderWindowed;
+    sTableCopy[kSlotCreate] = (void*) RecordCreate;
+    *reinterpret_cast<void***>(fx) = sTableCopy;
+
+    TimedLevel block = Levels(128, 128, 0, 0);
+    HRESULT full = fx->RenderFullScreen(&block);
+    HRESULT destroyed = fx->Destroy();
+    *reinterpret_cast<void***>(fx) = table;   // the object's own table again before anything else
+
+    EXPECT_EQ(1, sRenderWindowedCalls);
+    EXPECT_EQ(FALSE, sRenderWindowedFlag);
+    EXPECT_EQ(S_FALSE, full) << "RenderFullScreen answers what RenderWindowed answered";
+    EXPECT_EQ(S_OK, destroyed);
+    EXPECT_EQ(1, sCreateCalls);
+    EXPECT_EQ(nullptr, sCreateWindow);
+    mLeft.push_back(fx);
+}
+
 TEST_F(PlayerTest, CreateMovesTheOutputOnlyWhenTheHostDrawsIntoTheOldWindow)
 {
     IWMPEffects2* fx = NewEffects();
