@@ -64,8 +64,9 @@ UninstPage uninstConfirm
 UninstPage instfiles
 
 ; 32-bit players read the 32-bit registry view; a 32-bit installer must write that view
-; on 64-bit Windows too, whatever it is started from.
-!macro PolarRequireAdmin
+; on 64-bit Windows too, whatever it is started from. Without administrator rights nothing
+; of this can be written: say so and stop.
+!macro PolarOnInit
   SetRegView 32
   UserInfo::GetAccountType
   Pop $0
@@ -77,11 +78,11 @@ UninstPage instfiles
 !macroend
 
 Function .onInit
-  !insertmacro PolarRequireAdmin
+  !insertmacro PolarOnInit
 FunctionEnd
 
 Function un.onInit
-  !insertmacro PolarRequireAdmin
+  !insertmacro PolarOnInit
 FunctionEnd
 
 Section "Install"
@@ -111,6 +112,12 @@ SectionEnd
   ReadRegStr $R2 HKLM "${UNINST_KEY}" "CreatedInstallFolder"
   StrLen $R3 "$R2"
   StrCpy $R4 "$R1" $R3
+  StrCpy $R6 "$R1" 1 $R3
+  ; Only when the recorded folder is $R1 or a folder above it.
+  ${If} $R6 != ""
+  ${AndIf} $R6 != "\"
+    StrCpy $R2 ""
+  ${EndIf}
   ${If} $R2 != ""
   ${AndIf} $R4 == $R2
     StrCpy $R5 "$R1"
