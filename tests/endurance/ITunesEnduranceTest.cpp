@@ -12,11 +12,15 @@
 #include "EnduranceRun.h"
 #include "FakeITunes.h"
 #include "FakePlayerWindows.h"
+#include "FakeQTML.h"
 #include "RecordingEngine.h"
 
 namespace {
 
 const int kFramesPerLife = 4;
+
+// Where an installed media library records its folder (value QTSysDir).
+const wchar_t kQTKey[] = L"SOFTWARE\\Apple Computer, Inc.\\QuickTime";
 
 // Whether a module of this path is loaded in the process.
 bool IsLoaded(const std::wstring& inPath)
@@ -35,6 +39,16 @@ protected:
         ASSERT_NE(nullptr, mWinmm);
         EngineInstall::RemoveAny();
         ASSERT_TRUE(mInstall.Install(RECORDING_ENGINE_DLL));
+        // The fake media library, which the plug-in loads for cover art.
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kQTKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                                 &key, nullptr));
+        std::wstring dir = FakeQTML::FolderOf(FAKE_QTML_DLL);
+        LONG err = RegSetValueExW(key, L"QTSysDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
+                                  (DWORD)((dir.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+        ASSERT_EQ(ERROR_SUCCESS, err);
+        mRegisteredQT = true;
         ASSERT_TRUE(mWindows.Create());
         std::memset(&mData, 0, sizeof(mData));
         mData.numWaveformChannels = 2;
@@ -52,15 +66,23 @@ protected:
     {
         mPlayer.Unload();
         mEngine.Unbind();
+        mQT.Unbind();
         mWindows.Destroy();
         mInstall.Remove();
+        HKEY key = nullptr;
+        if (mRegisteredQT && RegOpenKeyExW(HKEY_CURRENT_USER, kQTKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, L"QTSysDir");
+            RegCloseKey(key);
+        }
         if (mWinmm)
             FreeLibrary(mWinmm);
     }
 
     // One life as the player gives it: entry "init", visual "init", "play", "show", frames,
-    // "hide", visual "clr ", entry "clr ", FreeLibrary. The test holds the engine between
-    // the two loads only to read what it was told; afterwards neither module is loaded.
+    // the cover art lent and given back, "hide", visual "clr ", entry "clr ", FreeLibrary.
+    // The test holds the engine and the media library during the life only to script and
+    // read them; afterwards neither the plug-in nor the engine is loaded (the media
+    // library is the player's own, which it keeps loaded).
     bool Life(int inIndex)
     {
         SCOPED_TRACE(testing::Message() << "life " << inIndex);
@@ -82,6 +104,14 @@ protected:
         ask.spectrumCapacity = 256;
         ask.binsPerValue = 2;
         mEngine.AddScript(&ask);
+        ok = mQT.Bind(FAKE_QTML_DLL);
+        EXPECT_TRUE(ok) << "the fake media library does not load";
+        if (!ok)
+            return false;
+        mQT.Reset();
+        const char picture[] = "\x89PNG endurance";
+        mPlayer.mCoverArt = mQT.NewHandle(picture, sizeof(picture) - 1);
+        mPlayer.mCoverArtFormat = ITFourCC("PNGf");
 
         ok = mPlayer.Load(POLAR_ITUNES_DLL);
         EXPECT_TRUE(ok) << "the plug-in does not load";
@@ -96,18 +126,36 @@ protected:
         EXPECT_TRUE(ok) << "no engine instance after \"show\"";
         for (int f = 0; ok && f < kFramesPerLife; f++)
             ok = mPlayer.Render(&mData) == 0;
+        if (ok) {
+            // The engine borrows the cover art on the next command and gives it back.
+            REC_Script art;
+            std::memset(&art, 0, sizeof(art));
+            art.duringEntry = kREC_Command;
+            art.code = kBFReq_GetCoverArt;
+            art.argKind = kREC_ArgImageRef;
+            mEngine.AddScript(&art);
+            art.code = kBFReq_ReleaseCoverArt;
+            mEngine.AddScript(&art);
+            ok = mPlayer.SendEmpty(kVisualPluginUpdateMessage) == 0;
+        }
         FakePumpMessages();
         if (ok) {
-            int frames = 0, sound = 0;
+            int frames = 0, sound = 0, lent = 0, givenBack = 0;
             for (const REC_Call& call : mEngine.Calls()) {
                 frames += call.entry == kREC_Render;
                 sound += call.entry == kREC_Callback && call.message == kBFReq_GetSoundData && call.result == 0 &&
                          call.after.sound.waveformCount > 0;
+                lent += call.entry == kREC_Callback && call.message == kBFReq_GetCoverArt && call.result == 0;
+                givenBack += call.entry == kREC_Callback && call.message == kBFReq_ReleaseCoverArt && call.result == 0;
             }
+            EXPECT_EQ(1, lent) << "cover art lent";
+            EXPECT_EQ(1, givenBack) << "cover art given back";
+            EXPECT_EQ(0, mQT.LiveHandles()) << "the cover art given back was not disposed";
+            ok = lent == 1 && givenBack == 1 && mQT.LiveHandles() == 0;
             // "show" may draw one more, without sound.
             EXPECT_GE(frames, kFramesPerLife) << "frames drawn";
             EXPECT_GE(sound, kFramesPerLife) << "frames that got sound data";
-            ok = frames >= kFramesPerLife && sound >= kFramesPerLife;
+            ok = ok && frames >= kFramesPerLife && sound >= kFramesPerLife;
         }
         if (mPlayer.mRefCon) {
             EXPECT_EQ(0, mPlayer.SendEmpty(kVisualPluginHideWindowMessage));
@@ -122,6 +170,7 @@ protected:
         EXPECT_EQ(0, mEngine.TablesOut()) << "engine table not given back";
         ok = ok && mEngine.LiveInstances() == 0 && mEngine.TablesOut() == 0;
         mEngine.Unbind();
+        mQT.Unbind();
         const std::wstring plugin = doubles::NativePath(POLAR_ITUNES_DLL);
         EXPECT_FALSE(IsLoaded(plugin)) << "the plug-in stayed loaded";
         EXPECT_FALSE(IsLoaded(mInstall.InstalledDll())) << "the engine stayed loaded";
@@ -129,6 +178,8 @@ protected:
     }
 
     HMODULE mWinmm = nullptr;
+    bool mRegisteredQT = false;
+    FakeQTML mQT;
     EngineInstall mInstall;
     RecordingEngine mEngine;
     FakePlayerWindows mWindows;
