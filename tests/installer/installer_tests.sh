@@ -406,15 +406,19 @@ expect_wizard() {   # CAPTION PROGRAM < the buttons pressed, in order, then the 
   local caption=$1 program=$2 want got
   want=$(cat)
   wine_to "$WORK/wizard.txt" "$DRIVER" "$caption" "$program"
-  got=$(tr -d '\r' <"$WORK/wizard.txt")
+  got=$(tr -d '\r' <"$WORK/wizard.txt" | grep -v '^detail: ')
   if [ "$got" != "$want" ]; then
     fail "the wizard \"$caption\" went otherwise:"
     diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
   fi
 }
 
-case_wizard() {
-  fake_itunes "$C/Program Files/iTunes"
+# With iTunes or without: the wizard's details say when the iTunes plug-in is left out.
+wizard_case() {   # with_itunes | without_itunes
+  local skipped='detail: iTunes is not installed: the iTunes plug-in is left out.'
+  if [ "$1" = with_itunes ]; then
+    fake_itunes "$C/Program Files/iTunes"
+  fi
   snapshot before
   cp "$SETUP" "$C/windows/temp/PolarLights-Setup.exe"
   expect_wizard "Polar Lights Setup" 'C:\windows\temp\PolarLights-Setup.exe' <<'EOF'
@@ -423,7 +427,18 @@ case_wizard() {
 exit code 0
 EOF
   expect_installed 'C:\Program Files\Polar Lights' "$C/Program Files/Polar Lights"
-  expect_same_file "$C/Program Files/iTunes/Plug-Ins/PolarLights_iTunes.dll" "$ITUNES_DLL"
+  if [ "$1" = with_itunes ]; then
+    expect_same_file "$C/Program Files/iTunes/Plug-Ins/PolarLights_iTunes.dll" "$ITUNES_DLL"
+    if tr -d '\r' <"$WORK/wizard.txt" | grep -qxF "$skipped"; then
+      fail "the wizard says iTunes is not installed"
+    fi
+  else
+    expect_found_only PolarLights_iTunes.dll
+    if ! tr -d '\r' <"$WORK/wizard.txt" | grep -qxF "$skipped"; then
+      fail "the wizard does not say that the iTunes plug-in was left out:"
+      sed 's/^/    /' "$WORK/wizard.txt"
+    fi
+  fi
   # The uninstaller hands over to a copy of itself and ends at once: its exit code says
   # only that the copy started.
   expect_wizard "Polar Lights Uninstall" 'C:\Program Files\Polar Lights\Uninstall.exe' <<'EOF'
@@ -434,6 +449,8 @@ EOF
   wineserver -w
   expect_uninstalled before
 }
+case_wizard_with_itunes() { wizard_case with_itunes; }
+case_wizard_without_itunes() { wizard_case without_itunes; }
 
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "no such case: $CASE"; exit 2
