@@ -16,13 +16,17 @@
 #include "FakeMedia.h"
 #include "NebulonWMP.h"
 #include "RecordingEngine.h"
+#include "TempFolder.h"
 #include "WMPInterfaces.h"
+#include "WideText.h"
 
 // The published identifier the test player asks for (the plug-in has its own copy).
 extern "C" const IID IID_IWMPEffects2 =
     {0x695386EC, 0xAA3C, 0x4618, {0xA5, 0xE1, 0xDD, 0x9A, 0x8B, 0x98, 0x76, 0x32}};
 
 namespace {
+
+const char kPicture[] = "\x89PNG endurance cover";
 
 typedef HRESULT(STDAPICALLTYPE* ServerProc)();
 
@@ -83,6 +87,12 @@ protected:
         mMedia.attributes[L"Title"] = L"Endless Track";
         mMedia.attributes[L"Artist"] = L"Loop Artist";
         mMedia.attributes[L"WM/AlbumTitle"] = L"Cycle Album";
+        // The item's picture, a file the player names by URL: downloaded at every new item.
+        std::string url = "file:///";
+        for (char ch : mFolder.WriteFile("cover.png", std::string(kPicture, sizeof(kPicture) - 1)))
+            url += ch == '\\' ? '/' : ch;
+        mPicture = new FakePicture(Widen(url).c_str());
+        mMedia.picture = mPicture;
         mCore = FakeCore::New();
         mCore->mPlayState = wmppsPlaying;
     }
@@ -91,6 +101,8 @@ protected:
     {
         if (mCore != nullptr)
             mCore->Release();
+        mMedia.picture = nullptr;
+        delete mPicture;
         if (mFrame != nullptr)
             DestroyWindow(mFrame);
         PumpFor(0);
@@ -104,8 +116,9 @@ protected:
     }
 
     // One life: the class created through its registration, SetCore, Create, frames
-    // through RenderWindowed, NotifyNewMedia, Destroy, SetCore(NULL), the last release,
-    // CoFreeUnusedLibraries. Afterwards neither the plug-in nor the engine is loaded.
+    // through RenderWindowed, NotifyNewMedia (the engine borrows the item's picture and
+    // gives it back), Destroy, SetCore(NULL), the last release, CoFreeUnusedLibraries.
+    // Afterwards neither the plug-in nor the engine is loaded.
     bool Life(int inIndex)
     {
         SCOPED_TRACE(testing::Message() << "life " << inIndex);
@@ -143,19 +156,30 @@ protected:
             EXPECT_EQ(S_OK, fx->RenderWindowed(&levels, FALSE));
             PumpFor(15);
         }
+        REC_Script lend;
+        std::memset(&lend, 0, sizeof(lend));
+        lend.duringEntry = kREC_Command;
+        lend.code = kBFReq_GetCoverArt;
+        lend.argKind = kREC_ArgImageRef;
+        mEngine.AddScript(&lend);
+        lend.code = kBFReq_ReleaseCoverArt;
+        mEngine.AddScript(&lend);
         EXPECT_EQ(S_OK, fx->NotifyNewMedia(&mMedia));
         PumpFor(15);
-        int frames = 0, tracks = 0, sound = 0;
+        int frames = 0, tracks = 0, sound = 0, art = 0;
         for (const REC_Call& call : mEngine.Calls()) {
             frames += call.entry == kREC_Render;
             tracks += call.entry == kREC_Command && call.message == kBFMsg_Track;
             sound += call.entry == kREC_Callback && call.message == kBFReq_GetSoundData && call.result == 0;
+            art += call.entry == kREC_Callback && call.message == kBFReq_GetCoverArt && call.result == 0 &&
+                   call.after.image.size == (long)sizeof(kPicture) - 1;
         }
         EXPECT_EQ(1, mEngine.LiveInstances()) << "no engine instance while the window was drawn";
         EXPECT_GE(frames, 1) << "frames drawn";
         EXPECT_GE(sound, 1) << "sound requests answered";
         EXPECT_GE(tracks, 1) << "track records sent";
-        ok = frames >= 1 && sound >= 1 && tracks >= 1;
+        EXPECT_EQ(1, art) << "the item's picture lent";
+        ok = frames >= 1 && sound >= 1 && tracks >= 1 && art == 1;
 
         EXPECT_EQ(S_OK, fx->Destroy());
         EXPECT_EQ(S_OK, fx->SetCore(nullptr));
@@ -184,7 +208,9 @@ protected:
     HWND mFrame = nullptr;
     HWND mVis = nullptr;
     FakeCore* mCore = nullptr;
+    TempFolder mFolder;
     FakeMedia mMedia;
+    FakePicture* mPicture = nullptr;
     TimedLevel mLevels;
 };
 
