@@ -25,7 +25,10 @@ long CountGdiObjects()
 TEST_F(EngineTest, NoGdiObjectsAreLeftAfterRelease)
 {
     TestCanvas canvas(320, 240), second(200, 150);
-    TestWindow window(240, 180);
+    // A window without a frame: the system paints a frame the first time in the colours
+    // of an inactive window with a brush it makes then and keeps, so a framed window
+    // counts one object more once another program has taken the foreground.
+    TestWindow window(240, 180, WS_POPUP);
     std::string cover = MakeBmp(64, 64, 0x00E67814);
 
     // Two instances through their whole life: ports, track text, cover art, a resize.
@@ -73,8 +76,13 @@ TEST_F(EngineTest, NoGdiObjectsAreLeftAfterRelease)
     long before = settled();
     ASSERT_GT(before, 0) << "the probe sees no GDI objects at all";
     long during = 0;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
+        // The window loses the foreground and gets it back, as when another program
+        // running beside the test takes it.
+        SendMessageW(window.Wind(), WM_NCACTIVATE, FALSE, 0);
+        SendMessageW(window.Wind(), WM_NCACTIVATE, TRUE, 0);
         during = round();
+    }
     EXPECT_GT(during, before) << "the probe did not see the engine's own objects";
     EXPECT_EQ(settled(), before);
 }

@@ -158,12 +158,13 @@ void RegisterTestClass()
 
 }  // namespace
 
-TestWindow::TestWindow(long inClientWidth, long inClientHeight)
+TestWindow::TestWindow(long inClientWidth, long inClientHeight, DWORD inStyle)
+    : mStyle(inStyle)
 {
     RegisterTestClass();
     RECT r = { 0, 0, inClientWidth, inClientHeight };
-    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    mWind = CreateWindowExW(0, kWindowClass, L"reference engine test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+    AdjustWindowRect(&r, mStyle, FALSE);
+    mWind = CreateWindowExW(0, kWindowClass, L"reference engine test", mStyle | WS_VISIBLE, 0, 0,
                             r.right - r.left, r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr),
                             nullptr);
     Pump();
@@ -179,7 +180,7 @@ TestWindow::~TestWindow()
 void TestWindow::SetClientSize(long inWidth, long inHeight)
 {
     RECT r = { 0, 0, inWidth, inHeight };
-    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    AdjustWindowRect(&r, mStyle, FALSE);
     SetWindowPos(mWind, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
     Pump();
 }

@@ -48,17 +48,19 @@ private:
     uint32_t* mBits;
 };
 
-// A visible top-level window with a client area of the given size.
+// A visible top-level window with a client area of the given size; framed unless
+// another style is given.
 class TestWindow {
 public:
-    TestWindow(long inClientWidth, long inClientHeight);
+    TestWindow(long inClientWidth, long inClientHeight, DWORD inStyle = WS_OVERLAPPEDWINDOW);
     ~TestWindow();
     HWND Wind() const { return mWind; }
     void SetClientSize(long inWidth, long inHeight);
     void Pump();   // dispatches what is queued for the window
 
 private:
-    HWND mWind;
+    HWND  mWind;
+    DWORD mStyle;
 };
 
 const Region kWhole = { 0, 0, 1, 1 };
