@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BFQuickTime.h"
 #include "BFShutdown.h"
 #include "iPlugin.h"
 #include "iTunesPlayerOps.h"
@@ -83,6 +84,9 @@ long IT_CDECL iTunesPluginMain(unsigned long inMessage, PluginMessageInfo* ioMes
             iPlugin::GiveBackPortWindow();
             if (iPlugin::sPlugin)
                 iPlugin::sPlugin->EndEngine();
+            // The media library was loaded for us; a player that loads and frees the
+            // plug-in again and again would otherwise keep one more reference each time.
+            BFQuickTime::Release();
             BFDeleteShutdownObjects();
             return 0;
         default:
@@ -133,6 +137,8 @@ long IT_CDECL iPluginHandler(unsigned long inMessage, VisualPluginMessageInfo* i
         bool made = false;
         if (!plugin) {
             plugin = new iPlugin();
+            if (!plugin)
+                return kITMemFullErr;
             made = true;
         }
         long status = InitPlugin(plugin, ioMessageInfo->u.initMessage);

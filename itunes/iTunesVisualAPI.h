@@ -59,6 +59,7 @@ constexpr unsigned long kPlayerSetFullScreenMessage          = ITFourCC("sful");
 constexpr long kITUnimpErr     = -4;
 constexpr long kITFileNotFound = -43;
 constexpr long kITParamErr     = -50;
+constexpr long kITMemFullErr   = -108;
 
 struct PlayerMessageInfo;
 struct VisualPluginMessageInfo;

@@ -81,8 +81,7 @@ protected:
     // One life as the player gives it: entry "init", visual "init", "play", "show", frames,
     // the cover art lent and given back, "hide", visual "clr ", entry "clr ", FreeLibrary.
     // The test holds the engine and the media library during the life only to script and
-    // read them; afterwards neither the plug-in nor the engine is loaded (the media
-    // library is the player's own, which it keeps loaded).
+    // read them; afterwards none of the three is loaded any more.
     bool Life(int inIndex)
     {
         SCOPED_TRACE(testing::Message() << "life " << inIndex);
@@ -174,7 +173,9 @@ protected:
         const std::wstring plugin = doubles::NativePath(POLAR_ITUNES_DLL);
         EXPECT_FALSE(IsLoaded(plugin)) << "the plug-in stayed loaded";
         EXPECT_FALSE(IsLoaded(mInstall.InstalledDll())) << "the engine stayed loaded";
-        return ok && !IsLoaded(plugin) && !IsLoaded(mInstall.InstalledDll());
+        const std::wstring mediaLibrary = doubles::NativePath(FAKE_QTML_DLL);
+        EXPECT_FALSE(IsLoaded(mediaLibrary)) << "the media library stayed loaded";
+        return ok && !IsLoaded(plugin) && !IsLoaded(mInstall.InstalledDll()) && !IsLoaded(mediaLibrary);
     }
 
     HMODULE mWinmm = nullptr;
