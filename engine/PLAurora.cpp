@@ -1,8 +1,10 @@
 #include "PLAurora.h"
 
+#include <intrin.h>
 #include <math.h>
 #include <stdlib.h>
 
+#include "PLRounding.h"
 #include "PLSoundLevels.h"
 
 namespace {
@@ -33,6 +35,12 @@ const float kLakeTop = 0.72f;
 
 // ln(kBands): the curtains' half width holds every band, spread by octaves.
 const float kLogBands = 4.1589f;
+
+// How far the glow under a curtain's lower edge reaches, in rows of a picture this high.
+inline float GlowRows(float inHeight)
+{
+    return 2.0f + inHeight * 0.012f;
+}
 
 inline uint32_t Pack(int inR, int inG, int inB)
 {
@@ -65,12 +73,48 @@ inline void AddPacked(uint32_t* ioPixel, uint32_t inColour, uint32_t inScale)
     AddSaturated(ioPixel, ScalePacked(inColour, inScale));
 }
 
+// The brighter of two packed colours, channel by channel.
+inline uint32_t PeakPacked(uint32_t inA, uint32_t inB)
+{
+    uint32_t peak = 0;
+    for (uint32_t mask = 0xFF; mask != 0; mask <<= 8)
+        peak |= (inA & mask) > (inB & mask) ? inA & mask : inB & mask;
+    return peak;
+}
+
+// Whether inA + inB passes 255 in any channel.
+inline bool Overflows(uint32_t inA, uint32_t inB)
+{
+    uint32_t rb = (inA & 0xFF00FF) + (inB & 0xFF00FF);
+    uint32_t g = (inA & 0xFF00) + (inB & 0xFF00);
+    return ((rb & 0x1000100) | (g & 0x10000)) != 0;
+}
+
+// The mean of two packed colours, channel by channel (rounded down).
+inline uint32_t MeanPacked(uint32_t inA, uint32_t inB)
+{
+    return (inA & inB) + (((inA ^ inB) & 0xFEFEFE) >> 1);
+}
+
+// Fills a row with one colour (the string instruction streams it far faster than a
+// loop of stores).
+inline void FillRow(uint32_t* outRow, long inCount, uint32_t inColour)
+{
+    __stosd(reinterpret_cast<unsigned long*>(outRow), inColour, (size_t)inCount);
+}
+
+// Darker water: 7/16 of the reflected light.
+inline uint32_t Water(uint32_t inLight)
+{
+    return ((inLight >> 1) & 0x7F7F7F) - ((inLight >> 4) & 0x0F0F0F);
+}
+
 // A sine good to about 0.001, for shapes and twinkles: the library's costs far more
 // per call, and the curtains take several per column per frame.
 inline float FastSin(float inX)
 {
     const float kPi = 3.14159265f, kTwoPi = 6.28318531f;
-    float x = inX - kTwoPi * floorf((inX + kPi) / kTwoPi);   // to -pi .. pi
+    float x = inX - kTwoPi * (float)PLFloor((inX + kPi) * (1.0f / kTwoPi));   // to -pi .. pi
     float y = (4.0f / kPi) * x - (4.0f / (kPi * kPi)) * x * fabsf(x);
     return 0.225f * (y * fabsf(y) - y) + y;
 }
@@ -90,8 +134,8 @@ float NextRandom(uint32_t* ioSeed)
 }  // namespace
 
 PLAurora::PLAurora()
-    : mWidth(0), mHeight(0), mSpans(0), mSky(nullptr), mRibbon(nullptr), mCurtain(nullptr),
-      mRibbonSpan(nullptr), mBandOf(nullptr), mBandCentre(-1), mCentre(0.5f), mBase(0.62f)
+    : mWidth(0), mHeight(0), mSpans(0), mSky(nullptr), mSkyPeak(0), mRibbon(nullptr), mCurtain(nullptr),
+      mRibbonSpan(nullptr), mBandOf(nullptr), mLight(nullptr), mBandCentre(-1), mCentre(0.5f), mBase(0.62f)
 {
     uint32_t seed = 0x5EED1234u;
     for (Star& star : mStars) {
@@ -136,11 +180,13 @@ void PLAurora::FreeBuffers()
     free(mCurtain);
     free(mRibbonSpan);
     free(mBandOf);
+    free(mLight);
     mSky = nullptr;
     mRibbon = nullptr;
     mCurtain = nullptr;
     mRibbonSpan = nullptr;
     mBandOf = nullptr;
+    mLight = nullptr;
     mWidth = mHeight = 0;
     mSpans = 0;
 }
@@ -158,9 +204,10 @@ bool PLAurora::Resize(long inWidth, long inHeight)
     mCurtain = static_cast<CurtainSpan*>(malloc(sizeof(CurtainSpan) * (size_t)spans));
     mRibbonSpan = static_cast<RibbonSpan*>(malloc(sizeof(RibbonSpan) * (size_t)inWidth));
     mBandOf = static_cast<float*>(malloc(sizeof(float) * (size_t)spans));
+    mLight = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * (size_t)spans * (size_t)(kChunkRows + 1)));
     mBandCentre = -1;   // worked out at the first frame
     if (mSky == nullptr || mRibbon == nullptr || mCurtain == nullptr || mRibbonSpan == nullptr ||
-        mBandOf == nullptr) {
+        mBandOf == nullptr || mLight == nullptr) {
         FreeBuffers();
         return false;
     }
@@ -170,6 +217,7 @@ bool PLAurora::Resize(long inWidth, long inHeight)
 
     // Deep blue overhead, lighter towards the horizon, dark ground below it.
     const Colour top = { 1, 3, 12 }, horizon = { 14, 28, 46 }, ground = { 3, 6, 14 };
+    mSkyPeak = 0;
     for (long y = 0; y < inHeight; ++y) {
         float t = (float)y / (float)inHeight;
         Colour c;
@@ -182,6 +230,7 @@ bool PLAurora::Resize(long inWidth, long inHeight)
             c = { Mix(horizon.r, ground.r, k), Mix(horizon.g, ground.g, k), Mix(horizon.b, ground.b, k) };
         }
         mSky[y] = Pack((int)c.r, (int)c.g, (int)c.b);
+        mSkyPeak = PeakPacked(mSkyPeak, mSky[y]);
     }
     return true;
 }
@@ -198,33 +247,24 @@ void PLAurora::Draw(uint32_t* inPixels, const PLSoundLevels& inSound, double inT
         return;
     if (inLook < 0 || inLook >= kLooks)
         inLook = 0;
-    DrawSky(inPixels);
+    ShapeCurtains(inSound, inTime, inLook);
+    DrawSkyAndCurtains(inPixels);
     DrawStars(inPixels, inTime);
-    DrawCurtains(inPixels, inSound, inTime, inLook);
     if (inLook == 1)
         DrawLake(inPixels, inTime);
     DrawRibbon(inPixels, inSound, inTime, inLook);
 }
 
-void PLAurora::DrawSky(uint32_t* ioPixels) const
-{
-    for (long y = 0; y < mHeight; ++y) {
-        uint32_t c = mSky[y];
-        uint32_t* row = ioPixels + y * mWidth;
-        for (long x = 0; x < mWidth; ++x)
-            row[x] = c;
-    }
-}
-
 void PLAurora::DrawStars(uint32_t* ioPixels, double inTime) const
 {
     for (const Star& star : mStars) {
-        long x = (long)(star.x * (float)(mWidth - 1));
-        long y = (long)(star.y * (float)(mHeight - 1));
+        long x = PLFloor(star.x * (float)(mWidth - 1));
+        long y = PLFloor(star.y * (float)(mHeight - 1));
         float twinkle = 0.7f + 0.3f * FastSin((float)inTime * star.speed + star.phase);
-        int b = (int)(star.brightness * twinkle);
+        int b = (int)PLFloor(star.brightness * twinkle);
         uint32_t* p = ioPixels + y * mWidth + x;
-        *p = Pack(b * 9 / 10, b * 19 / 20, b);
+        // Seen through the curtains: their light adds to the star's.
+        AddSaturated(p, Pack(b * 9 / 10, b * 19 / 20, b));
         if (star.brightness > 200.0f) {   // the brightest get a small cross
             uint32_t half = Pack(b / 2, b / 2, b / 2);
             if (x > 0)
@@ -239,13 +279,28 @@ void PLAurora::DrawStars(uint32_t* ioPixels, double inTime) const
     }
 }
 
-void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, double inTime, int inLook)
+void PLAurora::ShapeCurtains(const PLSoundLevels& inSound, double inTime, int inLook)
 {
     const float t = (float)inTime;
     const float h = (float)mHeight;
     const int (*quiet)[3] = mLut[inLook][0];
     const int (*loud)[3] = mLut[inLook][1];
-    const float glow = 2.0f + h * 0.012f;
+    const float glow = GlowRows(h);
+    const float glowFade = 1.0f / glow;
+
+    // This frame's palettes between quiet and loud, packed.
+    for (int m = 0; m < kMixLevels; ++m) {
+        int mix = m * 256 / (kMixLevels - 1);
+        uint32_t peak = 0;
+        for (int k = 0; k < kLut; ++k) {
+            int r = quiet[k][0] + (((loud[k][0] - quiet[k][0]) * mix) >> 8);
+            int g = quiet[k][1] + (((loud[k][1] - quiet[k][1]) * mix) >> 8);
+            int b = quiet[k][2] + (((loud[k][2] - quiet[k][2]) * mix) >> 8);
+            mMixed[m][k] = Pack(r, g, b);
+            peak = PeakPacked(peak, mMixed[m][k]);
+        }
+        mMixedPeak[m] = peak;
+    }
 
     // Which band each column shows: bands spread by octaves out from the centre, each
     // doubling of frequency the same width. Worked out again only when the centre moves.
@@ -258,8 +313,7 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
         }
     }
 
-    // Shape of each span of two columns next, then the pixels (the picture is stored by
-    // rows; walking it down whole columns would miss the cache at every pixel).
+    // The shape of each span of two columns; DrawSkyAndCurtains lights the pixels.
     for (long i = 0; i < mSpans; ++i) {
         CurtainSpan& col = mCurtain[i];
         col.top = 1;
@@ -268,7 +322,7 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
         float u = SpanCentre(i);
         float d = u - mCentre;
         float band = mBandOf[i];
-        int i0 = (int)band;
+        int i0 = (int)PLFloor(band);
         int i1 = i0 + 1 < PLSoundLevels::kBands ? i0 + 1 : i0;
         float level = Mix(inSound.Band(i0), inSound.Band(i1), band - (float)i0);
         float spread = d / 0.32f;
@@ -283,78 +337,165 @@ void PLAurora::DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, do
         float fold = FastSin(u * 9.4f + t * 0.55f) * 0.035f + FastSin(u * 23.0f - t * 1.15f) * 0.012f;
         float base = (mBase + fold) * h;
         float height = h * (0.10f + 0.48f * level) * (0.5f + 0.5f * envelope);
-        long top = (long)ceilf(base - height);
-        long end = (long)(base + glow);
+        long top = PLCeil(base - height);
+        long end = PLTrunc(base + glow);
         float step = (float)(kLut - 1) / height;
-        int mix = (int)(level * (float)(kMixLevels - 1) + 0.5f);
-        col.base = base;
-        col.bottom = (long)floorf(base);
-        col.stepFixed = (int)(step * 65536.0f);
-        col.edgeFixed = (int)ceil((double)base * (double)step * 65536.0);
-        col.scale = (int)(intensity * 256.0f);
+        int mix = (int)PLFloor(level * (float)(kMixLevels - 1) + 0.5f);
+        col.bottom = PLFloor(base);
+        col.stepFixed = (int)PLFloor(step * 65536.0f);
+        col.edgeFixed = (int)PLCeil((double)base * (double)step * 65536.0);
+        col.scale = (int)PLFloor(intensity * 256.0f);
+        // The glow fades from scale at the lower edge to 0 glow rows below it.
+        float glowScale = (float)col.scale * 65536.0f;
+        col.glowFixed = (int)PLFloor(glowScale * (1.0f - ((float)col.bottom - base) * glowFade));
+        col.glowStepFixed = (int)PLFloor(glowScale * glowFade);
         col.palette = mMixed[mix];
+        col.saturates = Overflows(ScalePacked(mMixedPeak[mix], (uint32_t)col.scale), mSkyPeak);
         col.top = top < 0 ? 0 : top;
         col.glowEnd = end > mHeight - 1 ? mHeight - 1 : end;
         if (col.bottom > mHeight - 1)
             col.bottom = mHeight - 1;
     }
+}
 
-    // This frame's palettes between quiet and loud, packed.
-    for (int m = 0; m < kMixLevels; ++m) {
-        int mix = m * 256 / (kMixLevels - 1);
-        for (int k = 0; k < kLut; ++k) {
-            int r = quiet[k][0] + (((loud[k][0] - quiet[k][0]) * mix) >> 8);
-            int g = quiet[k][1] + (((loud[k][1] - quiet[k][1]) * mix) >> 8);
-            int b = quiet[k][2] + (((loud[k][2] - quiet[k][2]) * mix) >> 8);
-            mMixed[m][k] = Pack(r, g, b);
-        }
+uint32_t PLAurora::LightAt(const CurtainSpan& inSpan, long inY)
+{
+    if (inSpan.top > inSpan.bottom || inY < inSpan.top || inY > inSpan.glowEnd)
+        return 0;
+    if (inY <= inSpan.bottom) {
+        // Fixed point: the step up the curtain, 0 at the edge, kLut - 1 at its top.
+        int k = (inSpan.edgeFixed - (int)inY * inSpan.stepFixed) >> 16;
+        if ((unsigned)k > (unsigned)(kLut - 1))   // rounding at either end
+            k = k < 0 ? 0 : kLut - 1;
+        return ScalePacked(inSpan.palette[k], (uint32_t)inSpan.scale);
     }
+    // The short glow under the lower edge.
+    int s = (inSpan.glowFixed - (int)(inY - inSpan.bottom) * inSpan.glowStepFixed) >> 16;
+    return s > 0 ? ScalePacked(inSpan.palette[0], (uint32_t)s) : 0;
+}
 
-    // The curtains, in strips of spans: within a strip, row by row from the top down to
-    // the lower edges, so that both the strip's spans and its pixels stay in the cache.
-    const bool oddWidth = (mWidth & 1) != 0;
-    for (long i0 = 0; i0 < mSpans; i0 += kStripSpans) {
-        long i1 = i0 + kStripSpans < mSpans ? i0 + kStripSpans : mSpans;
-        int top = mHeight, bottom = -1;
-        for (long i = i0; i < i1; ++i) {
-            if (mCurtain[i].top < top)
-                top = mCurtain[i].top;
-            if (mCurtain[i].bottom > bottom)
-                bottom = mCurtain[i].bottom;
-        }
-        for (int y = top; y <= bottom; ++y) {
-            uint32_t* row = ioPixels + y * mWidth;
-            for (long i = i0; i < i1; ++i) {
-                const CurtainSpan& col = mCurtain[i];
-                if (y < col.top || y > col.bottom)
-                    continue;
-                // Fixed point: the step up the curtain, 0 at the edge, kLut - 1 at its top.
-                int k = (col.edgeFixed - y * col.stepFixed) >> 16;
-                if ((unsigned)k > (unsigned)(kLut - 1))   // rounding at either end
-                    k = k < 0 ? 0 : kLut - 1;
-                uint32_t add = ScalePacked(col.palette[k], (uint32_t)col.scale);
-                AddSaturated(row + 2 * i, add);
-                if (!(oddWidth && i == mSpans - 1))
-                    AddSaturated(row + 2 * i + 1, add);
-            }
-        }
-    }
-
-    // The short glow under each lower edge: a few rows per span.
-    const float glowFade = 1.0f / glow;
+void PLAurora::DrawSkyAndCurtains(uint32_t* ioPixels)
+{
+    // The rows the curtains and their glow reach; the others are sky alone.
+    long bandTop = mHeight, bandEnd = -1;
     for (long i = 0; i < mSpans; ++i) {
         const CurtainSpan& col = mCurtain[i];
         if (col.top > col.bottom)
             continue;
-        const uint32_t colour = col.palette[0];
-        for (long y = col.bottom + 1; y <= col.glowEnd; ++y) {
-            int s = (int)((float)col.scale * (1.0f - ((float)y - col.base) * glowFade));
-            if (s <= 0)
+        bandTop = col.top < bandTop ? col.top : bandTop;
+        bandEnd = col.glowEnd > bandEnd ? col.glowEnd : bandEnd;
+    }
+    if (bandTop > bandEnd)
+        bandTop = mHeight;
+    for (long y = 0; y < bandTop; ++y)
+        FillRow(ioPixels + y * mWidth, mWidth, mSky[y]);
+    if (bandTop == mHeight)
+        return;
+
+    // The band a few rows of cells at a time, so that the cells stay in the cache. Cell
+    // row j holds picture row 2j; an odd row takes the mean of the cell rows around it.
+    const long j0 = bandTop >> 1, j1 = (bandEnd + 1) >> 1;
+    const long pairs = mWidth / 2;
+    const bool oddWidth = (mWidth & 1) != 0;
+    for (long ja = j0;; ) {
+        const long jb = ja + kChunkRows < j1 ? ja + kChunkRows : j1;
+        // The cells of rows ja to jb: sky first, then each span's light down its column.
+        for (long j = ja; j <= jb; ++j)
+            FillRow(mLight + (j - ja) * mSpans, mSpans, mSky[2 * j < mHeight ? 2 * j : mHeight - 1]);
+        for (long i = 0; i < mSpans; ++i) {
+            const CurtainSpan& col = mCurtain[i];
+            if (col.top > col.bottom)
                 continue;
-            uint32_t add = ScalePacked(colour, (uint32_t)s);
-            AddSaturated(ioPixels + y * mWidth + 2 * i, add);
+            uint32_t* cell = mLight + i - ja * mSpans;   // cell[j * mSpans] is row j's
+            long j = (col.top + 1) >> 1, end = col.bottom >> 1;
+            j = j > ja ? j : ja;
+            end = end < jb ? end : jb;
+            // As LightAt, two rows at a step.
+            const uint32_t scale = (uint32_t)col.scale;
+            const int kStep = 2 * col.stepFixed;
+            int kFixed = col.edgeFixed - 2 * (int)j * col.stepFixed;
+            if (col.saturates) {
+                for (; j <= end; ++j, kFixed -= kStep) {
+                    int k = kFixed >> 16;
+                    if ((unsigned)k > (unsigned)(kLut - 1))
+                        k = k < 0 ? 0 : kLut - 1;
+                    AddSaturated(cell + j * mSpans, ScalePacked(col.palette[k], scale));
+                }
+            } else {   // no channel can pass 255: a plain add
+                for (; j <= end; ++j, kFixed -= kStep) {
+                    int k = kFixed >> 16;
+                    if ((unsigned)k > (unsigned)(kLut - 1))
+                        k = k < 0 ? 0 : kLut - 1;
+                    cell[j * mSpans] += ScalePacked(col.palette[k], scale);
+                }
+            }
+            j = (col.bottom + 2) >> 1;
+            end = col.glowEnd >> 1;
+            j = j > ja ? j : ja;
+            end = end < jb ? end : jb;
+            for (; j <= end; ++j)
+                AddSaturated(cell + j * mSpans, LightAt(col, 2 * j));
+        }
+
+        // Their picture rows: each cell covers its span's columns.
+        long y = 2 * ja > bandTop ? 2 * ja : bandTop;
+        const long yEnd = jb == j1 ? bandEnd : 2 * jb - 1;
+        while (y <= yEnd) {
+            uint32_t* row = ioPixels + y * mWidth;
+            const uint32_t* cells = mLight + ((y >> 1) - ja) * mSpans;
+            const uint32_t* below = cells + mSpans;
+            if ((y & 1) == 0 && y < yEnd) {
+                // An even row and the odd one under it, from the same two cell rows.
+                uint32_t* next = row + mWidth;
+                for (long i = 0; i < pairs; ++i) {
+                    uint32_t c = cells[i], m = MeanPacked(c, below[i]);
+                    row[2 * i] = c;
+                    row[2 * i + 1] = c;
+                    next[2 * i] = m;
+                    next[2 * i + 1] = m;
+                }
+                if (oddWidth) {
+                    row[2 * pairs] = cells[pairs];
+                    next[2 * pairs] = MeanPacked(cells[pairs], below[pairs]);
+                }
+                y += 2;
+                continue;
+            }
+            // A lone row at either end of the chunk.
+            const bool even = (y & 1) == 0;
+            for (long i = 0; i < pairs; ++i) {
+                uint32_t c = even ? cells[i] : MeanPacked(cells[i], below[i]);
+                row[2 * i] = c;
+                row[2 * i + 1] = c;
+            }
+            if (oddWidth)
+                row[2 * pairs] = even ? cells[pairs] : MeanPacked(cells[pairs], below[pairs]);
+            ++y;
+        }
+        if (jb == j1)
+            break;
+        ja = jb;
+    }
+    for (long y = bandEnd + 1; y < mHeight; ++y)
+        FillRow(ioPixels + y * mWidth, mWidth, mSky[y]);
+
+    // Where the light turns sharply a mean is off: on the lower edge, where the glow
+    // takes over, and where the glow stops. Those rows, when odd, are lit as they are.
+    for (long i = 0; i < mSpans; ++i) {
+        const CurtainSpan& col = mCurtain[i];
+        if (col.top > col.bottom)
+            continue;
+        const long sharp[4] = { col.bottom, col.bottom + 1, col.glowEnd, col.glowEnd + 1 };
+        for (int n = 0; n < 4; ++n) {
+            long y = sharp[n];
+            if ((y & 1) == 0 || y > bandEnd || (n == 2 && y == sharp[1]))
+                continue;   // even, past the band, or done already
+            uint32_t c = mSky[y];
+            AddSaturated(&c, LightAt(col, y));
+            uint32_t* p = ioPixels + y * mWidth + 2 * i;
+            p[0] = c;
             if (!(oddWidth && i == mSpans - 1))
-                AddSaturated(ioPixels + y * mWidth + 2 * i + 1, add);
+                p[1] = c;
         }
     }
 }
@@ -364,19 +505,22 @@ void PLAurora::DrawLake(uint32_t* ioPixels, double inTime) const
     long top = (long)(kLakeTop * (float)mHeight);
     for (long y = top; y < mHeight; ++y) {
         long depth = y - top;
-        long src = top - 1 - (long)((float)depth * 1.2f);
+        long src = top - 1 - PLFloor((float)depth * 1.2f);
         if (src < 0)
             break;
-        long shift = (long)(FastSin((float)y * 0.35f + (float)inTime * 2.4f) * (1.0f + (float)depth * 0.02f));
+        long shift = PLTrunc(FastSin((float)y * 0.35f + (float)inTime * 2.4f) * (1.0f + (float)depth * 0.02f));
         const uint32_t* from = ioPixels + src * mWidth;
         uint32_t* to = ioPixels + y * mWidth;
-        for (long x = 0; x < mWidth; ++x) {
-            long sx = x + shift;
-            sx = sx < 0 ? 0 : (sx >= mWidth ? mWidth - 1 : sx);
-            uint32_t p = from[sx];
-            // Darker water: 7/16 of the reflected light.
-            to[x] = ((p >> 1) & 0x7F7F7F) - ((p >> 4) & 0x0F0F0F);
-        }
+        // Columns whose source lies beyond either side repeat the edge column.
+        long x0 = shift < 0 ? -shift : 0, x1 = shift > 0 ? mWidth - shift : mWidth;
+        x0 = x0 < mWidth ? x0 : mWidth;
+        x1 = x1 > x0 ? x1 : x0;
+        for (long x = 0; x < x0; ++x)
+            to[x] = Water(from[0]);
+        for (long x = x0; x < x1; ++x)
+            to[x] = Water(from[x + shift]);
+        for (long x = x1; x < mWidth; ++x)
+            to[x] = Water(from[mWidth - 1]);
     }
 }
 
@@ -399,7 +543,7 @@ void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, doub
         float sample = 0;
         if (count > 1) {
             float pos = (float)x * (float)(count - 1) / (float)(mWidth > 1 ? mWidth - 1 : 1);
-            long i = (long)pos;
+            long i = PLFloor(pos);
             long j = i + 1 < count ? i + 1 : i;
             sample = Mix(wave[i], wave[j], pos - (float)i) * gain;
         }
@@ -414,10 +558,10 @@ void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, doub
         float lo = centre < prev ? centre : prev;
         float hi = centre < prev ? prev : centre;
         prev = centre;
-        col.loFixed = (int)(lo * 65536.0f);
-        col.hiFixed = (int)(hi * 65536.0f);
-        long top = (long)ceilf(lo - thick);
-        long end = (long)(hi + thick);
+        col.loFixed = (int)PLTrunc(lo * 65536.0f);
+        col.hiFixed = (int)PLTrunc(hi * 65536.0f);
+        long top = PLCeil(lo - thick);
+        long end = PLTrunc(hi + thick);
         col.top = top < 0 ? 0 : top;
         col.end = end > mHeight - 1 ? mHeight - 1 : end;
     }
@@ -425,31 +569,26 @@ void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, doub
     // Brightness falls off linearly with the distance from the ribbon's core, in 16.16
     // fixed point: scale at the core, 0 at thick pixels away.
     const int fadeFixed = (int)((float)scale * fade * 256.0f);   // scale lost per pixel, 8.8 of it
-    // In strips of columns, as the curtains: the ribbon crosses few rows in each.
-    for (long x0 = 0; x0 < mWidth; x0 += kStripColumns) {
-        long x1 = x0 + kStripColumns < mWidth ? x0 + kStripColumns : mWidth;
-        long top = mHeight, end = -1;
-        for (long x = x0; x < x1; ++x) {
-            top = mRibbonSpan[x].top < top ? mRibbonSpan[x].top : top;
-            end = mRibbonSpan[x].end > end ? mRibbonSpan[x].end : end;
-        }
-        for (long y = top; y <= end; ++y) {
-            uint32_t* row = ioPixels + y * mWidth;
+    for (int k = 0; k <= 256; ++k)
+        mRibbonShade[k] = ScalePacked(colour, (uint32_t)k);
+    // Column by column, down the few rows each crosses: the rows one column touches
+    // stay in the cache for the next.
+    for (long x = 0; x < mWidth; ++x) {
+        const RibbonSpan& col = mRibbonSpan[x];
+        if (col.top > col.end)
+            continue;
+        uint32_t* p = ioPixels + col.top * mWidth + x;
+        for (long y = col.top; y <= col.end; ++y, p += mWidth) {
             const int yFixed = (int)y << 16;
-            for (long x = x0; x < x1; ++x) {
-                const RibbonSpan& col = mRibbonSpan[x];
-                if (y < col.top || y > col.end)
-                    continue;
-                int off = 0;   // distance from the core
-                if (yFixed < col.loFixed)
-                    off = col.loFixed - yFixed;
-                else if (yFixed > col.hiFixed)
-                    off = yFixed - col.hiFixed;
-                // (off in 8.8) x (loss per pixel in 8.8) stays below 2^25 within the span.
-                int s = scale - (((off >> 8) * fadeFixed) >> 16);
-                if (s > 0)
-                    AddPacked(row + x, colour, (uint32_t)s);
-            }
+            int off = 0;   // distance from the core
+            if (yFixed < col.loFixed)
+                off = col.loFixed - yFixed;
+            else if (yFixed > col.hiFixed)
+                off = yFixed - col.hiFixed;
+            // (off in 8.8) x (loss per pixel in 8.8) stays below 2^25 within the span.
+            int s = scale - (((off >> 8) * fadeFixed) >> 16);
+            if (s > 0)
+                AddSaturated(p, mRibbonShade[s < 256 ? s : 256]);
         }
     }
 }

@@ -2,7 +2,9 @@
 // polar light whose height, brightness and colour follow the spectrum bands (bass at
 // the curtains' centre, treble towards the sides), and the waveform as a ribbon moving
 // across the lower part. Two looks: open sky, and the same sky mirrored in a lake.
-// Draws straight into the surface's pixels; its buffers are sized by Resize only.
+// Draws straight into the surface's pixels; its buffers are sized by Resize only. The
+// curtains and their glow are soft, so they are lit at every second row and the rows
+// between take the mean of their neighbours.
 #pragma once
 
 #include <stdint.h>
@@ -36,15 +38,17 @@ private:
     };
     // The curtain over one span of two columns this frame (they are soft; a span halves
     // the work): rows top to bottom (the lower edge) lit from palette, then a glow down to
-    // glowEnd. The fields the row loop reads come first.
+    // glowEnd.
     struct CurtainSpan {
         int             top, bottom;   // top > bottom: none
         int             edgeFixed;     // base * stepFixed
         int             stepFixed;     // palette steps per row, 16.16
         const uint32_t* palette;
         int             scale;         // brightness, 0 to 256
-        float           base;          // the lower edge
+        int             glowFixed;     // the glow's brightness on row bottom, 16.16 of scale
+        int             glowStepFixed; // and what it loses per row below
         int             glowEnd;
+        bool            saturates;     // its light over the brightest sky may pass 255
     };
     // One column of the ribbon: rows top to end, its core from lo to hi (16.16).
     struct RibbonSpan {
@@ -52,29 +56,34 @@ private:
         int loFixed, hiFixed;
     };
     static constexpr int kMixLevels = 16;
-    static constexpr long kStripSpans = 16;     // curtain spans drawn together
-    static constexpr long kStripColumns = 32;   // ribbon columns drawn together
+    static constexpr long kChunkRows = 16;      // rows of curtain cells lit together
     static constexpr int kStars = 80;
     static constexpr int kLut = 256;
 
     void FreeBuffers();
-    void DrawSky(uint32_t* ioPixels) const;
+    void ShapeCurtains(const PLSoundLevels& inSound, double inTime, int inLook);
+    void DrawSkyAndCurtains(uint32_t* ioPixels);
     void DrawStars(uint32_t* ioPixels, double inTime) const;
-    void DrawCurtains(uint32_t* ioPixels, const PLSoundLevels& inSound, double inTime, int inLook);
     void DrawLake(uint32_t* ioPixels, double inTime) const;
     void DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, double inTime, int inLook);
 
     // Where span inIndex's middle is across the picture (0 to 1).
     float SpanCentre(long inIndex) const { return ((float)inIndex * 2.0f + 1.0f) / (float)mWidth; }
+    // The light one span adds to row inY (0 outside its curtain and glow).
+    static uint32_t LightAt(const CurtainSpan& inSpan, long inY);
 
     long      mWidth;
     long      mHeight;
     long      mSpans;      // (mWidth + 1) / 2
     uint32_t* mSky;        // colour of each row
+    uint32_t  mSkyPeak;    // the brightest of each channel in mSky
     float*    mRibbon;     // smoothed waveform height of each column
     CurtainSpan* mCurtain; // this frame's curtain, one per span
     RibbonSpan*  mRibbonSpan;
     float*    mBandOf;     // band shown by each span (fractional)
+    // Sky and curtains of every second row, one cell per span, kChunkRows + 1 rows of
+    // cells at a time (DrawSkyAndCurtains spreads them over the picture's rows).
+    uint32_t* mLight;
     float     mBandCentre; // the centre mBandOf was worked out for
     float     mCentre;
     float     mBase;
@@ -83,4 +92,6 @@ private:
     // red, green, blue, each 0 to 255 with the brightness profile applied.
     int       mLut[kLooks][2][kLut][3];
     uint32_t  mMixed[kMixLevels][kLut];   // this frame's look, quiet to loud, packed
+    uint32_t  mMixedPeak[kMixLevels];     // the brightest of each channel in each
+    uint32_t  mRibbonShade[257];          // this frame's ribbon colour at 0 to 256 / 256
 };
