@@ -6,6 +6,7 @@
 #include "BFMemoryProbe.h"
 #include "BFQuickTime.h"
 #include "BFUnicode.h"
+#include "BFWindowInput.h"
 #include "UtilStr.h"
 
 namespace {
@@ -23,44 +24,6 @@ const unsigned long kDoubleClickTicks = 35;
 // extra-button messages must stay queued).
 const UINT kFirstClickMsg = 0x200;
 const UINT kLastClickMsg = 0x209;
-
-// The period for a frame delay: the delay plus the slack, kept within what a window
-// timer takes. An engine that answers a delay below -5 wants its next frame as soon as
-// possible, so it gets the shortest period (0, which Windows raises to its minimum)
-// rather than a negative one that would read as weeks and stop the frames.
-UINT TimerPeriod(long inDelay)
-{
-    long long period = (long long)inDelay + kTimerSlackMS;
-    if (period < 0)
-        period = 0;
-    if (period > USER_TIMER_MAXIMUM)
-        period = USER_TIMER_MAXIMUM;
-    return (UINT)period;
-}
-
-long KeyStateFlags()
-{
-    long flags = 0;
-    if (GetKeyState(VK_SHIFT) < 0)
-        flags |= kBFEvent_Shift;
-    if (GetKeyState(VK_CONTROL) < 0)
-        flags |= kBFEvent_Control;
-    if (GetKeyState(VK_MENU) < 0)
-        flags |= kBFEvent_Alt;
-    return flags;
-}
-
-// "Joys" direction of an arrow key, or -1.
-long ArrowDegrees(unsigned int inVKey)
-{
-    switch (inVKey) {
-        case VK_LEFT:  return kBFJoyLeft;
-        case VK_UP:    return kBFJoyUp;
-        case VK_RIGHT: return kBFJoyRight;
-        case VK_DOWN:  return kBFJoyDown;
-    }
-    return -1;
-}
 
 // "Joys" direction of a toolbox arrow character, or -1.
 long ArrowCharDegrees(unsigned long inChar)
@@ -249,7 +212,7 @@ void BFVisualHost::SetRedrawTimerEnabled(bool inEnable)
     if (mOutputWind != nullptr) {
         // The period follows the frame before the one just drawn (the previous arming).
         if (inEnable)
-            sTimerFuncs.mSetTimer(mOutputWind, (UINT_PTR)this, TimerPeriod(mTimerInterval), RedrawTimerProc);
+            sTimerFuncs.mSetTimer(mOutputWind, (UINT_PTR)this, BFTimerPeriod(mTimerInterval, kTimerSlackMS), RedrawTimerProc);
         else
             sTimerFuncs.mKillTimer(mOutputWind, (UINT_PTR)this);
     }
@@ -315,7 +278,7 @@ long BFVisualHost::OnWindowMessage(unsigned int inMsg, unsigned int inWParam, lo
         case WM_LBUTTONDBLCLK: flags = kBFEvent_DoubleClick; break;
         case WM_RBUTTONUP:     flags = kBFEvent_RightButton; break;
     }
-    flags |= KeyStateFlags();
+    flags |= BFKeyStateFlags();
 
     switch (inMsg) {
         case WM_SIZE:
@@ -344,16 +307,13 @@ long BFVisualHost::OnWindowMessage(unsigned int inMsg, unsigned int inWParam, lo
             long message = kBFMsg_Key;
             long arg1;
             long arg2 = flags;
-            long degrees = ArrowDegrees(inWParam);
+            long degrees = BFArrowDegrees(inWParam);
             if (degrees >= 0) {
                 message = kBFMsg_Joystick;
                 arg1 = kBFJoystickID;
                 arg2 = degrees;
             } else if (flags & kBFEvent_Control) {
-                UINT scan = ((unsigned long)inLParam >> 16) & 0xFF;
-                arg1 = (long)MapVirtualKeyA(scan, MAPVK_VSC_TO_VK);
-                if (arg1 == VK_SHIFT || arg1 == VK_CONTROL)
-                    arg1 = 0;
+                arg1 = BFControlKeyCode(inLParam);
             } else if (flags & kBFEvent_Alt) {
                 // The Alt flag, so WM_SYSCHAR (which carries it) always gives its character.
                 arg1 = (long)inWParam;

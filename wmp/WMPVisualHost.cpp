@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "BFError.h"
+#include "BFWindowInput.h"
 
 namespace {
 
@@ -234,14 +235,7 @@ void CALLBACK WMPVisualHost::RedrawTimerProc(HWND inWind, UINT, UINT_PTR inID, D
     // pointer is compared before it is used again.
     if (sTimerTable[slot] != host || host->mTimerSlot != slot || host->mOutputWind != inWind)
         return;
-    // A delay far below zero asks for the next frame at once: the shortest period, not
-    // one that wraps round to weeks; the longest a timer takes at the top of the range.
-    long long period = (long long)host->mFrameDelay + kTimerSlackMS;
-    if (period < 0)
-        period = 0;
-    if (period > USER_TIMER_MAXIMUM)
-        period = USER_TIMER_MAXIMUM;
-    sTimerFuncs.mSetTimer(inWind, inID, (UINT)period, RedrawTimerProc);
+    sTimerFuncs.mSetTimer(inWind, inID, BFTimerPeriod(host->mFrameDelay, kTimerSlackMS), RedrawTimerProc);
 }
 
 void WMPVisualHost::RedrawTick()

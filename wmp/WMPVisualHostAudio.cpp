@@ -5,6 +5,7 @@
 
 #include "BFError.h"
 #include "BFMemoryProbe.h"
+#include "BFWindowInput.h"
 
 namespace {
 
@@ -18,30 +19,6 @@ const char kPlayerWindowClass[] = "WMPlayerApp";
 // Mouse messages a double click may leave queued: WM_MOUSEFIRST to WM_MOUSEWHEEL.
 const UINT kFirstMouseMsg = 0x200;
 const UINT kLastMouseMsg = 0x20A;
-
-long KeyStateFlags()
-{
-    long flags = 0;
-    if (GetKeyState(VK_SHIFT) < 0)
-        flags |= kBFEvent_Shift;
-    if (GetKeyState(VK_CONTROL) < 0)
-        flags |= kBFEvent_Control;
-    if (GetKeyState(VK_MENU) < 0)
-        flags |= kBFEvent_Alt;
-    return flags;
-}
-
-// "Joys" direction of an arrow key, or -1.
-long ArrowDegrees(WPARAM inVKey)
-{
-    switch (inVKey) {
-        case VK_LEFT:  return kBFJoyLeft;
-        case VK_UP:    return kBFJoyUp;
-        case VK_RIGHT: return kBFJoyRight;
-        case VK_DOWN:  return kBFJoyDown;
-    }
-    return -1;
-}
 
 void StoreResult(LRESULT* outResult, LRESULT inValue)
 {
@@ -185,7 +162,7 @@ HRESULT WMPVisualHost::OnWindowMessage(UINT inMsg, WPARAM inWParam, LPARAM inLPa
         case WM_RBUTTONUP:     flags = kBFEvent_RightButton; break;
     }
     if (inMsg == WM_KEYDOWN || flags != 0)
-        flags |= KeyStateFlags();
+        flags |= BFKeyStateFlags();
 
     if (mInstance == nullptr)
         return S_FALSE;
@@ -208,16 +185,13 @@ HRESULT WMPVisualHost::OnWindowMessage(UINT inMsg, WPARAM inWParam, LPARAM inLPa
             long message = kBFMsg_Key;
             long arg1;
             long arg2 = flags;
-            long degrees = ArrowDegrees(inWParam);
+            long degrees = BFArrowDegrees(inWParam);
             if (degrees >= 0) {
                 message = kBFMsg_Joystick;
                 arg1 = kBFJoystickID;
                 arg2 = degrees;
             } else if (flags & kBFEvent_Control) {
-                UINT scan = ((unsigned long)inLParam >> 16) & 0xFF;
-                arg1 = (long)MapVirtualKeyA(scan, MAPVK_VSC_TO_VK);
-                if (arg1 == VK_CONTROL || arg1 == VK_SHIFT)
-                    arg1 = 0;
+                arg1 = BFControlKeyCode(inLParam);
             } else {
                 arg1 = (long)(MapVirtualKeyA((UINT)inWParam, MAPVK_VK_TO_CHAR) & 0xFFFF);
             }
