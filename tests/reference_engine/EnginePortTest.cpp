@@ -203,3 +203,33 @@ TEST_F(EngineTest, TinyAndOddSizedPortsAreDrawnWhole)
         EXPECT_EQ(canvas.CountNear(kWhole, kUnpainted, 0), 0) << size.width << "x" << size.height;
     }
 }
+
+// The engine's own picture starts black at each new size (a fresh DIB section), and the
+// sky is never black: a black pixel in the first frame is one that frame did not paint.
+// Loud music, so that the curtains and the ribbon cover a good part of each picture.
+TEST_F(EngineTest, TheFirstFrameAtANewSizePaintsEveryPixel)
+{
+    FakeHost host;
+    host.sound = FakeSound::kLoud;
+    BFInstanceRef inst = Make(host);
+    TestCanvas warm(200, 150);
+    ASSERT_EQ(GiveCanvas(inst, warm), 0);
+    RunFor(inst, 0.5);   // the levels rise to the music
+
+    struct {
+        long width, height;
+    } sizes[] = { { 320, 240 }, { 321, 241 }, { 97, 63 }, { 640, 481 }, { 2, 3 }, { 7, 1 }, { 1, 9 }, { 1, 1 } };
+    for (int look = 0; look < 2; ++look) {
+        for (const auto& size : sizes) {
+            TestCanvas canvas(size.width, size.height);
+            ASSERT_EQ(GiveCanvas(inst, canvas), 0);
+            api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
+            EXPECT_EQ(canvas.CountNear(kWhole, 0x000000, 0), 0) << size.width << "x" << size.height << " look " << look;
+            if (size.width >= 97) {
+                EXPECT_GT(canvas.CountLit({ 0.3, 0.3, 0.7, 0.6 }, 100), canvas.PixelsIn({ 0.3, 0.3, 0.7, 0.6 }) / 20)
+                    << size.width << "x" << size.height << ": curtains";
+            }
+        }
+        ASSERT_EQ(Send(inst, kBFMsg_Key, ' '), 1);   // the other look
+    }
+}
