@@ -1,5 +1,6 @@
 #include "PLTrackTitle.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -31,7 +32,7 @@ HFONT MakeFont(long inPixels, int inWeight)
 PLTrackTitle::PLTrackTitle()
     : mTitle(), mArtist(), mAlbum(), mHasText(false), mShownAt(-1000.0), mPictureWidth(0),
       mPictureHeight(0), mRightMargin(0), mTitlePx(0), mLinePx(0), mArea(), mDC(nullptr), mBitmap(nullptr),
-      mOldBitmap(nullptr), mMask(nullptr)
+      mOldBitmap(nullptr), mMask(nullptr), mRowSpans(nullptr)
 {
 }
 
@@ -53,6 +54,8 @@ void PLTrackTitle::Release()
     mBitmap = nullptr;
     mOldBitmap = nullptr;
     mMask = nullptr;
+    free(mRowSpans);
+    mRowSpans = nullptr;
     mPictureWidth = mPictureHeight = 0;
     SetRectEmpty(&mArea);
 }
@@ -95,7 +98,8 @@ bool PLTrackTitle::Layout(long inWidth, long inHeight, long inRightMargin)
     void* bits = nullptr;
     if (mDC != nullptr)
         mBitmap = CreateDIBSection(mDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (mBitmap == nullptr || bits == nullptr) {
+    mRowSpans = static_cast<long*>(malloc(sizeof(long) * 2 * (size_t)height));
+    if (mBitmap == nullptr || bits == nullptr || mRowSpans == nullptr) {
         Release();
         return false;
     }
@@ -115,6 +119,7 @@ bool PLTrackTitle::Render()
     long width = mArea.right - mArea.left;
     long height = mArea.bottom - mArea.top;
     memset(mMask, 0, sizeof(uint32_t) * (size_t)width * (size_t)height);
+    memset(mRowSpans, 0, sizeof(long) * 2 * (size_t)height);
     if (!mHasText)
         return true;
 
@@ -140,6 +145,16 @@ bool PLTrackTitle::Render()
         DrawTextW(mDC, mAlbum, -1, &line, format);
         SelectObject(mDC, oldFont);
         GdiFlush();
+        for (long y = 0; y < height; ++y) {
+            const uint32_t* mask = mMask + y * width;
+            long first = 0, end = width;
+            while (first < end && (mask[first] & 0xFF00) == 0)
+                ++first;
+            while (end > first && (mask[end - 1] & 0xFF00) == 0)
+                --end;
+            mRowSpans[2 * y] = first;
+            mRowSpans[2 * y + 1] = end;
+        }
     }
     if (titleFont != nullptr)
         DeleteObject(titleFont);
@@ -172,7 +187,7 @@ void PLTrackTitle::Draw(uint32_t* ioPixels, long inWidth, long inHeight, double 
     for (long y = 0; y < height; ++y) {
         const uint32_t* mask = mMask + y * width;
         uint32_t* p = ioPixels + (mArea.top + y) * inWidth + mArea.left;
-        for (long x = 0; x < width; ++x) {
+        for (long x = mRowSpans[2 * y]; x < mRowSpans[2 * y + 1]; ++x) {
             // The mask's brightest channel is the text's coverage (and its grey level).
             uint32_t m = mask[x];
             int cover = (int)((m >> 8) & 0xFF);

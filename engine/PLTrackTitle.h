@@ -47,4 +47,7 @@ private:
     HBITMAP   mBitmap;
     HGDIOBJ   mOldBitmap;
     uint32_t* mMask;          // white text on black, mArea's size
+    // Per row of the mask, the first and one past the last column with text (equal
+    // when the row holds none), so that frames skip the empty parts.
+    long*     mRowSpans;
 };
