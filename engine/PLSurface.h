@@ -20,6 +20,8 @@ public:
     long Height() const { return mHeight; }
     // Pixels as 0x00RRGGBB, row 0 at the top, Width() pixels per row.
     uint32_t* Bits() const { return mBits; }
+    // The memory DC the picture is selected into, for drawing on it with GDI.
+    HDC DC() const { return mDC; }
 
     // Copies the whole picture to inDest with its top left corner at (inX, inY).
     bool Present(HDC inDest, long inX, long inY) const;

@@ -31,8 +31,7 @@ HFONT MakeFont(long inPixels, int inWeight)
 
 PLTrackTitle::PLTrackTitle()
     : mTitle(), mArtist(), mAlbum(), mHasText(false), mShownAt(-1000.0), mPictureWidth(0),
-      mPictureHeight(0), mRightMargin(0), mTitlePx(0), mLinePx(0), mArea(), mDC(nullptr), mBitmap(nullptr),
-      mOldBitmap(nullptr), mMask(nullptr), mRowSpans(nullptr)
+      mPictureHeight(0), mRightMargin(0), mTitlePx(0), mLinePx(0), mArea(), mMask(), mRowSpans(nullptr)
 {
 }
 
@@ -43,17 +42,7 @@ PLTrackTitle::~PLTrackTitle()
 
 void PLTrackTitle::Release()
 {
-    if (mDC != nullptr) {
-        if (mOldBitmap != nullptr)
-            SelectObject(mDC, mOldBitmap);
-        DeleteDC(mDC);
-    }
-    if (mBitmap != nullptr)
-        DeleteObject(mBitmap);
-    mDC = nullptr;
-    mBitmap = nullptr;
-    mOldBitmap = nullptr;
-    mMask = nullptr;
+    mMask.Release();
     free(mRowSpans);
     mRowSpans = nullptr;
     mPictureWidth = mPictureHeight = 0;
@@ -67,13 +56,13 @@ void PLTrackTitle::SetTrack(const BFTrackInfo& inTrack, double inTime)
     CopyText(mAlbum, inTrack.album);
     mHasText = mTitle[0] != 0 || mArtist[0] != 0 || mAlbum[0] != 0;
     mShownAt = inTime;
-    if (mMask != nullptr)
+    if (mMask.Bits() != nullptr)
         Render();
 }
 
 bool PLTrackTitle::Layout(long inWidth, long inHeight, long inRightMargin)
 {
-    if (mMask != nullptr && inWidth == mPictureWidth && inHeight == mPictureHeight &&
+    if (mMask.Bits() != nullptr && inWidth == mPictureWidth && inHeight == mPictureHeight &&
         inRightMargin == mRightMargin)
         return true;
     Release();
@@ -87,24 +76,11 @@ bool PLTrackTitle::Layout(long inWidth, long inHeight, long inRightMargin)
     if (width < 16 || height > inHeight - 2 * margin)
         return false;   // too small a picture for text
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    mDC = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    if (mDC != nullptr)
-        mBitmap = CreateDIBSection(mDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     mRowSpans = static_cast<long*>(malloc(sizeof(long) * 2 * (size_t)height));
-    if (mBitmap == nullptr || bits == nullptr || mRowSpans == nullptr) {
+    if (!mMask.Resize(width, height) || mRowSpans == nullptr) {
         Release();
         return false;
     }
-    mOldBitmap = SelectObject(mDC, mBitmap);
-    mMask = static_cast<uint32_t*>(bits);
     SetRect(&mArea, margin, margin, margin + width, margin + height);
     mPictureWidth = inWidth;
     mPictureHeight = inHeight;
@@ -118,7 +94,7 @@ bool PLTrackTitle::Render()
 {
     long width = mArea.right - mArea.left;
     long height = mArea.bottom - mArea.top;
-    memset(mMask, 0, sizeof(uint32_t) * (size_t)width * (size_t)height);
+    memset(mMask.Bits(), 0, sizeof(uint32_t) * (size_t)width * (size_t)height);
     memset(mRowSpans, 0, sizeof(long) * 2 * (size_t)height);
     if (!mHasText)
         return true;
@@ -129,24 +105,24 @@ bool PLTrackTitle::Render()
     HFONT lineFont = MakeFont(linePx, FW_NORMAL);
     bool ok = titleFont != nullptr && lineFont != nullptr;
     if (ok) {
-        SetBkMode(mDC, TRANSPARENT);
-        HGDIOBJ oldFont = SelectObject(mDC, titleFont);
+        SetBkMode(mMask.DC(), TRANSPARENT);
+        HGDIOBJ oldFont = SelectObject(mMask.DC(), titleFont);
         const UINT format = DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
         RECT line = { 0, 0, width, titlePx * 5 / 4 };
-        SetTextColor(mDC, RGB(255, 255, 255));
-        DrawTextW(mDC, mTitle, -1, &line, format);
-        SelectObject(mDC, lineFont);
-        SetTextColor(mDC, RGB(215, 215, 215));
+        SetTextColor(mMask.DC(), RGB(255, 255, 255));
+        DrawTextW(mMask.DC(), mTitle, -1, &line, format);
+        SelectObject(mMask.DC(), lineFont);
+        SetTextColor(mMask.DC(), RGB(215, 215, 215));
         line.top = line.bottom;
         line.bottom = line.top + linePx * 5 / 4;
-        DrawTextW(mDC, mArtist, -1, &line, format);
+        DrawTextW(mMask.DC(), mArtist, -1, &line, format);
         line.top = line.bottom;
         line.bottom = height;
-        DrawTextW(mDC, mAlbum, -1, &line, format);
-        SelectObject(mDC, oldFont);
+        DrawTextW(mMask.DC(), mAlbum, -1, &line, format);
+        SelectObject(mMask.DC(), oldFont);
         GdiFlush();
         for (long y = 0; y < height; ++y) {
-            const uint32_t* mask = mMask + y * width;
+            const uint32_t* mask = mMask.Bits() + y * width;
             long first = 0, end = width;
             while (first < end && (mask[first] & 0xFF00) == 0)
                 ++first;
@@ -180,12 +156,12 @@ float PLTrackTitle::Strength(double inTime) const
 void PLTrackTitle::Draw(uint32_t* ioPixels, long inWidth, long inHeight, double inTime) const
 {
     int strength = (int)(Strength(inTime) * 256.0f);
-    if (strength <= 0 || mMask == nullptr || inWidth != mPictureWidth || inHeight != mPictureHeight)
+    if (strength <= 0 || mMask.Bits() == nullptr || inWidth != mPictureWidth || inHeight != mPictureHeight)
         return;
     long width = mArea.right - mArea.left;
     long height = mArea.bottom - mArea.top;
     for (long y = 0; y < height; ++y) {
-        const uint32_t* mask = mMask + y * width;
+        const uint32_t* mask = mMask.Bits() + y * width;
         uint32_t* p = ioPixels + (mArea.top + y) * inWidth + mArea.left;
         for (long x = mRowSpans[2 * y]; x < mRowSpans[2 * y + 1]; ++x) {
             // The mask's brightest channel is the text's coverage (and its grey level).

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "BFVisualAPI.h"
+#include "PLSurface.h"
 
 class PLTrackTitle {
 public:
@@ -43,10 +44,7 @@ private:
     long      mTitlePx;       // font heights of the layout
     long      mLinePx;
     RECT      mArea;          // the mask's place in the picture
-    HDC       mDC;
-    HBITMAP   mBitmap;
-    HGDIOBJ   mOldBitmap;
-    uint32_t* mMask;          // white text on black, mArea's size
+    PLSurface mMask;          // white text on black, mArea's size
     // Per row of the mask, the first and one past the last column with text (equal
     // when the row holds none), so that frames skip the empty parts.
     long*     mRowSpans;
