@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <mmsystem.h>
 #include <objbase.h>
-#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -88,12 +87,9 @@ bool Play(StandInSession& ioSession, FakeITunes& ioPlayer, FakePlayerWindows& in
 int main()
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     StandInSession session;
-    int bad = session.Prepare(kProgram, argc - 1, argv + 1);
-    LocalFree(argv);
+    int bad = session.Prepare(kProgram);
     if (bad != 0) {
         CoUninitialize();
         return bad;

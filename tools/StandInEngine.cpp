@@ -29,18 +29,7 @@ bool StandInEngine::Install(bool inRecording, std::string* outError)
     mRecordingEngine.Reset();
     const long delays[] = {kRecordingDelayMS};
     mRecordingEngine.SetFrameDelays(delays, 1);
-    REC_Script sound;
-    std::memset(&sound, 0, sizeof(sound));
-    sound.duringEntry = kREC_Render;
-    sound.code = kBFReq_GetSoundData;
-    sound.argKind = kREC_ArgSoundParams;
-    sound.repeat = 1;
-    sound.waveformCapacity = 256;
-    sound.waveformScale = 1.0f;
-    sound.spectrumCapacity = 64;
-    sound.binsPerValue = 8;
-    sound.firstBin = 0;
-    mRecordingEngine.AddScript(&sound);
+    mRecordingEngine.AskSoundEveryFrame(256, 64, 8);
     return true;
 }
 

@@ -1,14 +1,23 @@
 #include "StandInSession.h"
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <cstdio>
 
 #include "CoverArt.h"
 
-int StandInSession::Prepare(const char* inProgram, int inArgc, wchar_t** inArgv)
+int StandInSession::Prepare(const char* inProgram)
 {
     std::string error;
     StandInOptions& o = options;
-    if (!o.Parse(inArgc, inArgv, &error))
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv == nullptr)
+        return StandInFailInput(inProgram, "cannot read the command line");
+    bool parsed = o.Parse(argc - 1, argv + 1, &error);
+    LocalFree(argv);
+    if (!parsed)
         return StandInFailInput(inProgram, error);
     if (!o.wav.empty()) {
         if (!sound.LoadWav(StandInOptions::NativePath(o.wav), &error))

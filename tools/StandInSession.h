@@ -15,9 +15,10 @@ struct StandInSession {
     std::vector<unsigned char> cover;
     double                     seconds = 0;   // what is played: --seconds, or less when the file ends first
 
-    // 0 when all is well; otherwise the message is printed and this is the exit code.
-    // COM must be initialised (the cover is decoded to check it).
-    int Prepare(const char* inProgram, int inArgc, wchar_t** inArgv);
+    // Reads the process's command line. 0 when all is well; otherwise the message is
+    // printed and this is the exit code. COM must be initialised (the cover is decoded
+    // to check it).
+    int Prepare(const char* inProgram);
 
     // "  sound   : ..." for the header of the run.
     void PrintSound() const;

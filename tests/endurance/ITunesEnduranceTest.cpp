@@ -92,17 +92,7 @@ protected:
         mEngine.Reset();
         const long delays[] = {0};
         mEngine.SetFrameDelays(delays, 1);
-        REC_Script ask;
-        std::memset(&ask, 0, sizeof(ask));
-        ask.duringEntry = kREC_Render;
-        ask.code = kBFReq_GetSoundData;
-        ask.argKind = kREC_ArgSoundParams;
-        ask.repeat = 1;
-        ask.waveformCapacity = 256;
-        ask.waveformScale = 1.0f;
-        ask.spectrumCapacity = 256;
-        ask.binsPerValue = 2;
-        mEngine.AddScript(&ask);
+        mEngine.AskSoundEveryFrame(256, 256, 2);
         ok = mQT.Bind(FAKE_QTML_DLL);
         EXPECT_TRUE(ok) << "the fake media library does not load";
         if (!ok)

@@ -129,17 +129,7 @@ protected:
         mEngine.Reset();
         const long delays[] = {0};
         mEngine.SetFrameDelays(delays, 1);
-        REC_Script ask;
-        std::memset(&ask, 0, sizeof(ask));
-        ask.duringEntry = kREC_Render;
-        ask.code = kBFReq_GetSoundData;
-        ask.argKind = kREC_ArgSoundParams;
-        ask.repeat = 1;
-        ask.waveformCapacity = 512;
-        ask.waveformScale = 1.0f;
-        ask.spectrumCapacity = 512;
-        ask.binsPerValue = 2;
-        mEngine.AddScript(&ask);
+        mEngine.AskSoundEveryFrame(512, 512, 2);
 
         IWMPEffects2* fx = nullptr;
         HRESULT hr = CoCreateInstance(CLSID_Nebulon_WMP, nullptr, CLSCTX_INPROC_SERVER, IID_IWMPEffects2,

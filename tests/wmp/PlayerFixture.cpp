@@ -105,18 +105,7 @@ void PlayerTest::ScriptCallback(long inDuring, long inCode, long inArgKind)
 
 void PlayerTest::ScriptSoundData()
 {
-    REC_Script script;
-    std::memset(&script, 0, sizeof(script));
-    script.duringEntry = kREC_Render;
-    script.code = kBFReq_GetSoundData;
-    script.argKind = kREC_ArgSoundParams;
-    script.repeat = 1;
-    script.waveformCapacity = 1024;
-    script.waveformScale = 1.0f;
-    script.spectrumCapacity = 1024;
-    script.binsPerValue = 1;
-    script.firstBin = 0;
-    mEngine.AddScript(&script);
+    mEngine.AskSoundEveryFrame(1024, 1024, 1);
 }
 
 void PlayerTest::Feed(IWMPEffects2* inEffects, const TimedLevel& inBlock, DWORD inMillis)

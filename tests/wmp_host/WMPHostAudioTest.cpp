@@ -308,16 +308,7 @@ TEST_F(WMPHostAudio, SpectrumBins)
 // Through the engine: sound data asked for during the frames of a real redraw timer.
 TEST_F(WMPHostAudio, EngineGetsSoundDuringTimerFrames)
 {
-    REC_Script script = {};
-    script.duringEntry = kREC_Render;
-    script.code = kGetS;
-    script.argKind = kREC_ArgSoundParams;
-    script.repeat = 1;
-    script.waveformCapacity = 1024;
-    script.waveformScale = 1.0f;
-    script.spectrumCapacity = 256;
-    script.binsPerValue = 4;
-    sEngine.AddScript(&script);
+    sEngine.AskSoundEveryFrame(1024, 256, 4);
     const long delays[] = { 5 };
     sEngine.SetFrameDelays(delays, 1);
 

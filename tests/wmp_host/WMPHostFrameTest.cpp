@@ -67,17 +67,8 @@ TEST_F(WMPHostFrames, CounterSeesAnAllocation)
 TEST_F(WMPHostFrames, FramesAllocateNothing)
 {
     // Every frame asks for sound data six times, as an engine walking the block does.
-    REC_Script script = {};
-    script.duringEntry = kREC_Render;
-    script.code = kGetS;
-    script.argKind = kREC_ArgSoundParams;
-    script.repeat = 1;
-    script.waveformCapacity = 1024;
-    script.waveformScale = 1.0f;
-    script.spectrumCapacity = 512;
-    script.binsPerValue = 2;
     for (int i = 0; i < 6; ++i)
-        sEngine.AddScript(&script);
+        sEngine.AskSoundEveryFrame(1024, 512, 2);
     const long delays[] = { 1 };
     sEngine.SetFrameDelays(delays, 1);
 

@@ -115,6 +115,22 @@ struct RecordingEngine : doubles::DoubleLibrary {
                Resolve(LastSoundData, "REC_LastSoundData");
     }
 
+    // Scripts a "GetS" during every frame the engine draws: waveform scale 1, spectrum
+    // from bin 0, with these capacities.
+    void AskSoundEveryFrame(long inWaveformCapacity, long inSpectrumCapacity, long inBinsPerValue) const
+    {
+        REC_Script script = {};
+        script.duringEntry = kREC_Render;
+        script.code = kBFReq_GetSoundData;
+        script.argKind = kREC_ArgSoundParams;
+        script.repeat = 1;
+        script.waveformCapacity = inWaveformCapacity;
+        script.waveformScale = 1.0f;
+        script.spectrumCapacity = inSpectrumCapacity;
+        script.binsPerValue = inBinsPerValue;
+        AddScript(&script);
+    }
+
     // The logged calls of one entry point (0: every call), in order.
     std::vector<REC_Call> Calls(long inEntry = 0) const
     {
