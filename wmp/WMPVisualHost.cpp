@@ -42,10 +42,10 @@ bool SameRect(const BFRect& inA, const BFRect& inB)
 
 }  // namespace
 
-const char WMPVisualHost::kMediaPlayerDesc[98] =
+const char WMPVisualHost::kMediaPlayerDesc[] =
     "TARG=\"WMP\" Name=\"Windows Media Player\" Real=1 FS=2 Kybd=0 Mous=1 HAud=1"
     "                          ";
-const char WMPVisualHost::kMediaCenterDesc[98] =
+const char WMPVisualHost::kMediaCenterDesc[] =
     "TARG=\"WMC\" Name=\"Windows Media Center\" Real=1 FS=0 Kybd=0 Mous=0 HAud=1 nGUI=1"
     "                   ";
 static_assert(sizeof(WMPVisualHost::kMediaPlayerDesc) == 98, "97 characters and the terminator");
