@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "BFEngineRequests.h"
 #include "BFError.h"
 #include "BFFileSpec.h"
 #include "BFMemoryProbe.h"
@@ -281,61 +282,45 @@ long BF_CDECL BFBridgeServer::Callback(void* inRef, long inCode, long inArg1, lo
     return kBFErrBadParam;
 }
 
-long BFBridgeServer::ForwardCallback(Slot& inSlot, long inCode, long inArg1, long inArg2)
+long BFBridgeServer::ForwardCallback(Slot& inSlot, long inCode, long inArg1, long)
 {
     // The host can answer only while it waits inside a call into this engine, on the
     // serving thread; at any other time (or from another thread) nobody is there.
     if (GetCurrentThreadId() != mThread || mDepth == 0 || !(inSlot.live || inSlot.creating))
         return kBFErrRefused;
+    if (inCode == kBFReq_FullscreenPrefs)
+        return FullscreenPrefs(inSlot, (const void*)inArg1);
+    return BFAnswerEngineRequest(inSlot, inCode, inArg1);
+}
 
-    BFMemoryProbe::Scope probeScope;
-    void* record = (void*)inArg1;
-    int64_t args[4] = {inSlot.index, inArg1, inArg2, 0};
+long BFBridgeServer::SetFullscreen(Slot& inSlot, bool inEnter)
+{
+    int64_t args[4] = {inSlot.index, inEnter ? 1 : 0, 0, 0};
     BFBridgeHeader answer;
-    switch (inCode) {
-        case kBFReq_SetFullscreen:
-            CallPlugin(inCode, args, 0, &answer);
-            return answer.result;
+    CallPlugin(kBFReq_SetFullscreen, args, 0, &answer);
+    return answer.result;
+}
 
-        case kBFReq_FullscreenPrefs:
-            if (!BFMemoryProbe::CanRead(record, sizeof(BFFullscreenRes)))
-                return kBFErrBadParam;
-            memcpy(mChannel.Data(), record, sizeof(BFFullscreenRes));
-            args[1] = 0;
-            CallPlugin(inCode, args, sizeof(BFFullscreenRes), &answer);
-            return answer.result;
+long BFBridgeServer::FullscreenPrefs(Slot& inSlot, const void* inRecord)
+{
+    BFMemoryProbe::Scope probes;
+    if (!BFMemoryProbe::CanRead(inRecord, sizeof(BFFullscreenRes)))
+        return kBFErrBadParam;
+    memcpy(mChannel.Data(), inRecord, sizeof(BFFullscreenRes));
+    int64_t args[4] = {inSlot.index, 0, 0, 0};
+    BFBridgeHeader answer;
+    CallPlugin(kBFReq_FullscreenPrefs, args, sizeof(BFFullscreenRes), &answer);
+    return answer.result;
+}
 
-        case kBFReq_GetPlayState:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(long)))
-                return kBFErrBadParam;
-            args[1] = 0;
-            CallPlugin(inCode, args, 0, &answer);
-            if (answer.result == 0) {
-                if (!Fits32(answer.args[0]))
-                    Stop(kBFBridgeExitRefused);
-                *static_cast<long*>(record) = (long)answer.args[0];
-            }
-            return answer.result;
-
-        case kBFReq_GetSoundData:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(BF_GetSoundData_Params)))
-                return kBFErrBadParam;
-            return GetSoundData(inSlot, static_cast<BF_GetSoundData_Params*>(record));
-
-        case kBFReq_GetCoverArt:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(BFImageRef)))
-                return kBFErrBadParam;
-            return GetCoverArt(inSlot, static_cast<BFImageRef*>(record));
-
-        case kBFReq_ReleaseCoverArt:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(BFImageRef)))
-                return kBFErrBadParam;
-            return ReleaseCoverArt(inSlot, static_cast<BFImageRef*>(record));
-
-        default:
-            // What both hosts answer to a request they do not know.
-            return kBFErrUnsupported;
-    }
+long BFBridgeServer::GetPlayState(const Slot& inSlot)
+{
+    int64_t args[4] = {inSlot.index, 0, 0, 0};
+    BFBridgeHeader answer;
+    CallPlugin(kBFReq_GetPlayState, args, 0, &answer);
+    if (!Fits32(answer.args[0]))
+        Stop(kBFBridgeExitRefused);
+    return (long)answer.args[0];
 }
 
 long BFBridgeServer::GetSoundData(Slot& inSlot, BF_GetSoundData_Params* ioParams)

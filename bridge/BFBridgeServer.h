@@ -25,6 +25,9 @@ public:
     int Run(const wchar_t* inChannelName);
 
 private:
+    // One instance of the engine, and the host its call-backs go to (the requests'
+    // records are checked by BFAnswerEngineRequest, as in the players' hosts). "FSPr" is
+    // forwarded whole, so that the host's own answer comes back.
     struct Slot {
         BFBridgeServer* server;
         int             index;
@@ -32,6 +35,15 @@ private:
         bool            live;
         BFInstanceRef   instance;
         BFBridgePicture picture;
+
+        static constexpr bool kAnswersFullscreenPrefs = false;
+        static constexpr bool kReadsReleasedImage = true;
+        long SetFullscreen(bool inEnter) { return server->SetFullscreen(*this, inEnter); }
+        void SetFullscreenPrefs(const BFFullscreenRes&) {}
+        long GetCoverArt(BFImageRef* ioImage) { return server->GetCoverArt(*this, ioImage); }
+        long ReleaseCoverArt(BFImageRef* ioImage) { return server->ReleaseCoverArt(*this, ioImage); }
+        long GetSoundData(BF_GetSoundData_Params* ioParams) { return server->GetSoundData(*this, ioParams); }
+        long GetPlayState() const { return server->GetPlayState(*this); }
     };
     // A picture lent by the host: the bridge's copy of its bytes, until "RArt".
     struct Loan {
@@ -43,6 +55,9 @@ private:
 
     static long BF_CDECL Callback(void* inRef, long inCode, long inArg1, long inArg2);
     long ForwardCallback(Slot& inSlot, long inCode, long inArg1, long inArg2);
+    long SetFullscreen(Slot& inSlot, bool inEnter);
+    long FullscreenPrefs(Slot& inSlot, const void* inRecord);
+    long GetPlayState(const Slot& inSlot);
     long GetSoundData(Slot& inSlot, BF_GetSoundData_Params* ioParams);
     long GetCoverArt(Slot& inSlot, BFImageRef* ioImage);
     long ReleaseCoverArt(Slot& inSlot, BFImageRef* ioImage);
