@@ -41,13 +41,21 @@ protected:
         api->CreateInstanceFcn(&again, 0, TestHost::Callback, &mHost, "TARG=\"Test\"");
         EXPECT_EQ(nullptr, again);
     }
+
+    // A session on the hostile engine misbehaving in that way, and its instance.
+    BFInstanceRef StartHostile(const char* inMode)
+    {
+        SetEnvironmentVariableA("HOS_BRIDGE_MODE", inMode);
+        EXPECT_EQ(0, Start(HOSTILE_ENGINE_DLL));
+        BFInstanceRef instance = Create();
+        EXPECT_NE(nullptr, instance);
+        return instance;
+    }
 };
 
 TEST_F(BridgeFailureTest, EngineCrashingInsideAFrameEndsTheSession)
 {
-    SetEnvironmentVariableA("HOS_BRIDGE_MODE", "crash");
-    ASSERT_EQ(0, Start(HOSTILE_ENGINE_DLL));
-    BFInstanceRef instance = Create();
+    BFInstanceRef instance = StartHostile("crash");
     ASSERT_NE(nullptr, instance);
     DWORD bridge = mSession.BridgeProcessId();
     EXPECT_EQ(BFBridgeSession::kIdleDelayMS, mSession.API()->RenderFcn(instance, 0, kBFRender_Frame));
@@ -60,9 +68,7 @@ TEST_F(BridgeFailureTest, EngineCrashingInsideAFrameEndsTheSession)
 
 TEST_F(BridgeFailureTest, EngineHangingInsideAFrameEndsTheSessionAfterTheFrameLimit)
 {
-    SetEnvironmentVariableA("HOS_BRIDGE_MODE", "hang");
-    ASSERT_EQ(0, Start(HOSTILE_ENGINE_DLL));
-    BFInstanceRef instance = Create();
+    BFInstanceRef instance = StartHostile("hang");
     ASSERT_NE(nullptr, instance);
     DWORD bridge = mSession.BridgeProcessId();
     EXPECT_EQ(BFBridgeSession::kIdleDelayMS, mSession.API()->RenderFcn(instance, 0, kBFRender_Frame));
@@ -76,10 +82,8 @@ TEST_F(BridgeFailureTest, BridgeKilledInTheMiddleOfAFrameEndsTheSession)
     snprintf(signalName, sizeof(signalName), "PolarBridgeTestInFrame-%lu", (unsigned long)GetCurrentProcessId());
     HANDLE inFrame = CreateEventA(nullptr, TRUE, FALSE, signalName);
     ASSERT_NE(nullptr, inFrame);
-    SetEnvironmentVariableA("HOS_BRIDGE_MODE", "hang");
     SetEnvironmentVariableA("HOS_BRIDGE_SIGNAL", signalName);
-    ASSERT_EQ(0, Start(HOSTILE_ENGINE_DLL));
-    BFInstanceRef instance = Create();
+    BFInstanceRef instance = StartHostile("hang");
     ASSERT_NE(nullptr, instance);
     DWORD bridge = mSession.BridgeProcessId();
 
@@ -113,9 +117,7 @@ TEST_F(BridgeFailureTest, BridgeKilledInTheMiddleOfAFrameEndsTheSession)
 
 TEST_F(BridgeFailureTest, CallBackFromOutsideACallIsRefusedInTheBridge)
 {
-    SetEnvironmentVariableA("HOS_BRIDGE_MODE", "outside");
-    ASSERT_EQ(0, Start(HOSTILE_ENGINE_DLL));
-    BFInstanceRef instance = Create();
+    BFInstanceRef instance = StartHostile("outside");
     ASSERT_NE(nullptr, instance);
     mSession.API()->RenderFcn(instance, 0, kBFRender_Frame);
     // The second frame answers with what the engine's own thread got.
