@@ -1,4 +1,5 @@
-// "show"/"swin": the instance, the port handed to the engine, the window procedure.
+// "show"/"swin" (and where the newer set's view does the same, "Vact"/"Vdct"): the
+// instance, the port handed to the engine, the window procedure.
 #include "ImportPatch.h"
 #include "PluginFixture.h"
 
@@ -12,13 +13,21 @@ WNDPROC ProcOf(HWND inWind)
     return reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
 }
 
+// Whether the window runs a procedure of the plug-in's (its replacement procedure).
+bool RunsProcOf(HMODULE inPlugin, HWND inWind)
+{
+    return InModule(inPlugin, reinterpret_cast<const void*>(ProcOf(inWind)));
+}
+
 class PortTest : public PluginTest {
 protected:
-    // Whether the window runs a procedure of the plug-in's (its replacement procedure).
-    bool RunsPluginProc(HWND inWind) const
-    {
-        return InModule(mPlayer.Module(), reinterpret_cast<const void*>(ProcOf(inWind)));
-    }
+    bool RunsPluginProc(HWND inWind) const { return RunsProcOf(mPlayer.Module(), inWind); }
+};
+
+// The port of 10.5 and the view of the newer set, where both are handled alike.
+class WindowTest : public BothSetsTest {
+protected:
+    bool RunsPluginProc(HWND inWind) const { return RunsProcOf(mPlayer.Module(), inWind); }
 };
 
 TEST_F(PortTest, FirstShowCreatesTheInstanceAndHandsOverTheWindow)
@@ -120,10 +129,10 @@ TEST_F(PortTest, SetWindowWithTheSameWindowKeepsTheFirstSavedProcedure)
     EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
 }
 
-TEST_F(PortTest, FullScreenPortGetsFlag0x400AndKeepsItsProcedure)
+TEST_P(WindowTest, FullScreenPortGetsFlag0x400AndKeepsItsProcedure)
 {
     ASSERT_EQ(0, mPlayer.VisualInit());
-    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 1024, 1280}, true));
+    ASSERT_EQ(0, mPlayer.Show(mWindows.Port(), Rect{0, 0, 1024, 1280}, true));
     std::vector<REC_Call> ports = EngineCalls(kREC_SetPort);
     ASSERT_EQ(1u, ports.size());
     EXPECT_EQ(0x404u, ports[0].flags);
@@ -149,10 +158,10 @@ TEST_F(PortTest, NullPortStopsOutputAndKeepsTheInstance)
     EXPECT_EQ(1u, EngineCalls(kREC_SetPort).size());   // the null port is not handed over
 }
 
-TEST_F(PortTest, HideStopsOutput)
+TEST_P(WindowTest, HideStopsOutput)
 {
     StartShowing();
-    ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginHideWindowMessage));
+    ASSERT_EQ(0, mPlayer.Hide());
     EXPECT_EQ(1u, EngineCalls(kREC_StopOutput).size());
     EXPECT_EQ(1, mEngine.LiveInstances());
 }
@@ -172,7 +181,7 @@ TEST_F(PortTest, CreateRefusedByTheEngineHandsOverNothingAndTheNextShowTriesAgai
 
 // Button releases in the windowed port reach the host; everything else goes to the
 // player's own procedure untouched.
-TEST_F(PortTest, ButtonReleasesInThePortReachTheEngine)
+TEST_P(WindowTest, ButtonReleasesInThePortReachTheEngine)
 {
     struct Case {
         const char* what;
@@ -292,5 +301,7 @@ TEST_F(PortTest, AHiddenPortGetsItsProcedureBackWhenThePlugInLetsGo)
         mEngine.Reset();
     }
 }
+
+POLAR_BOTH_SETS(WindowTest);
 
 }  // namespace
