@@ -15,6 +15,10 @@
 #include "FakePlayerWindows.h"
 #include "RecordingEngine.h"
 
+// The host description the engine is to get from the plug-in, in both sets.
+const char kHostDesc[] =
+    "TARG=\"ITUNES\" Name=\"iTunes\"            Real=1 FS=2 Kybd=1 Mous=0 HAud=1                          ";
+
 class PluginTest : public ::testing::Test {
 protected:
     // Tests that need no engine installed override this.

@@ -5,9 +5,6 @@
 
 namespace {
 
-const char kHostDesc[] =
-    "TARG=\"ITUNES\" Name=\"iTunes\"            Real=1 FS=2 Kybd=1 Mous=0 HAud=1                          ";
-
 WNDPROC ProcOf(HWND inWind)
 {
     return reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
