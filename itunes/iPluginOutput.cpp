@@ -147,6 +147,13 @@ LRESULT CALLBACK iPlugin::iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWPara
             if (sPlugin)
                 result = sPlugin->OnWindowMessage(WM_RBUTTONUP, (unsigned int)inWParam, (long)inLParam, handled);
             break;
+        case WM_KEYDOWN:
+        case WM_SYSCHAR:
+            // The newer set has no event message: the keys of its view come to the window.
+            // (A 10.5 player sends them as events, so its port's keys are left alone.)
+            if (sPlugin && inWind == sPlugin->mView)
+                result = sPlugin->OnWindowMessage(inMsg, (unsigned int)inWParam, (long)inLParam, handled);
+            break;
         default:
             break;
     }

@@ -223,6 +223,51 @@ TEST_P(WindowTest, ButtonReleasesInThePortReachTheEngine)
     }
 }
 
+// The newer set has no event message, so the keys of its view come to the view window;
+// a 10.5 player sends keys as events, and its port's key messages stay the player's.
+TEST_P(WindowTest, KeysInTheViewReachTheEngine)
+{
+    struct Case {
+        const char* what;
+        UINT msg;
+        WPARAM wParam;
+        UINT waitingChar;     // a WM_CHAR queued for the window first, or 0
+        long engineAnswer;
+        long wantMessage;     // what the newer set sends the engine
+        long wantArg1, wantArg2;
+    } cases[] = {
+        {"left arrow", WM_KEYDOWN, VK_LEFT, 0, 1, kBFMsg_Joystick, 0x810000, 180},
+        {"down arrow", WM_KEYDOWN, VK_DOWN, 0, 1, kBFMsg_Joystick, 0x810000, 270},
+        {"a letter with its character waiting", WM_KEYDOWN, 'F', 'f', 1, kBFMsg_Key, 'f', 0},
+        {"a letter, not consumed", WM_KEYDOWN, 'F', 'f', 0, kBFMsg_Key, 'f', 0},
+        {"Alt and a letter", WM_SYSCHAR, 'x', 0, 1, kBFMsg_Key, 'x', 2},
+    };
+    StartShowing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mEngine.SetCommandResult(c.engineAnswer);
+        size_t before = EngineCalls(kREC_Command).size();
+        FakePlayerWindows::sPortMessages.clear();
+        if (c.waitingChar)
+            PostMessageA(mWindows.Port(), WM_CHAR, c.waitingChar, 0);
+        SendMessageA(mWindows.Port(), c.msg, c.wParam, 0);
+        FakePumpMessages();
+
+        std::vector<REC_Call> commands = EngineCalls(kREC_Command);
+        bool consumed = false;
+        if (Newer()) {
+            ASSERT_EQ(before + 1, commands.size());
+            EXPECT_EQ(c.wantMessage, commands.back().message);
+            EXPECT_EQ(c.wantArg1, commands.back().arg1);
+            EXPECT_EQ(c.wantArg2, commands.back().arg2);
+            consumed = c.engineAnswer != 0;
+        } else {
+            EXPECT_EQ(before, commands.size());
+        }
+        EXPECT_EQ(consumed ? 0u : 1u, FakePlayerWindows::PortMessagesOf(c.msg).size());
+    }
+}
+
 TEST_F(PortTest, DestroyedPortGetsItsProcedureBackBeforeItGoes)
 {
     StartShowing();
