@@ -85,8 +85,8 @@ public:
     void ActivateView(HWND inView, bool inFullscreen);
     void DeactivateView();
     void ViewChanged();
-    // "Vpls": the pulse rate in Hz that the engine's frame delay asks for (1 to 120), or
-    // inCurrent while nothing is drawn.
+    // "Vpls": the pulse rate in Hz for the engine's frame delay, twice its frame rate
+    // (1 to 120), or inCurrent while nothing is drawn.
     unsigned long PulseRate(unsigned long inCurrent) const;
     // "Vdrw": a full redraw, then a frame at once (without sound).
     void DrawNow();

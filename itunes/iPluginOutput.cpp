@@ -208,9 +208,11 @@ unsigned long iPlugin::PulseRate(unsigned long inCurrent) const
 {
     if (!mInstance || !mWindowOutput)
         return inCurrent;
-    // Rounded down: a pulse that came before the frame is due would draw nothing, and
-    // the frame would wait a whole pulse more.
-    unsigned long rate = mFrameDelay > 0 ? 1000 / (unsigned long)mFrameDelay : it107::kMaxPulseRate;
+    // Twice the engine's frame rate: a frame is drawn at the first pulse after its delay
+    // has passed (counted from the end of the last frame), so at the bare frame rate a
+    // pulse that comes a moment early would leave the frame for the one after, halving
+    // the rate. At twice the rate it waits half a delay at most.
+    unsigned long rate = mFrameDelay > 0 ? 2000 / (unsigned long)mFrameDelay : it107::kMaxPulseRate;
     if (rate < it107::kMinPulseRate)
         rate = it107::kMinPulseRate;
     if (rate > it107::kMaxPulseRate)

@@ -129,6 +129,8 @@ TEST_F(ViewTest, AViewDestroyedBeforeDeactivationIsLetGoOf)
     EXPECT_EQ(1, mEngine.LiveInstances());
 }
 
+// Twice the frame rate the delay stands for, so that a frame falls due at most half a
+// delay before a pulse comes.
 TEST_F(ViewTest, APulseAsksForTheRateTheEnginesDelayWants)
 {
     struct Case {
@@ -136,12 +138,14 @@ TEST_F(ViewTest, APulseAsksForTheRateTheEnginesDelayWants)
         long delay;
         unsigned long wantRate;
     } cases[] = {
-        {"16 ms: rounded down to 62", 16, 62},
-        {"25 ms", 25, 40},
-        {"1 ms: at most 120", 1, 120},
+        {"16 ms: twice 62.5 Hz, at most 120", 16, 120},
+        {"25 ms: twice 40 Hz", 25, 80},
+        {"40 ms", 40, 50},
+        {"70 ms: 28.57 rounded down", 70, 28},
+        {"1 ms", 1, 120},
         {"0 ms", 0, 120},
         {"a negative delay", -40, 120},
-        {"1 s", 1000, 1},
+        {"1 s", 1000, 2},
         {"5 s: at least 1", 5000, 1},
     };
     StartShowing();
