@@ -34,7 +34,7 @@ bool iPlugin::AttachEngine()
 {
     if (mAPI)
         return true;
-    if (mEngineSession.StartSessionFromEngineName(kiPluginName) != 0)
+    if (mEngineSession.StartSessionFromEngineName(kBFEngineName) != 0)
         return false;
     SpecifyEngine(mEngineSession.mAPI);
     return true;

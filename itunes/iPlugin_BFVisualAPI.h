@@ -5,7 +5,7 @@
 #include "iTunesVisualAPI.h"
 #include "iTunesVisualAPI107.h"
 
-// The product name: registered with the player and used to find the engine.
+// The name the visualizer is registered with in the player.
 extern const char kiPluginName[];
 // What both registrations tell the player about us.
 extern const ITOSType kiPluginCreator;
