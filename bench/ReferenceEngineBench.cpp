@@ -9,6 +9,7 @@
 
 #include "BFVisualAPI.h"
 #include "DoubleLibrary.h"
+#include "PLSurface.h"
 
 namespace {
 
@@ -47,41 +48,24 @@ LRESULT CALLBACK PlainProc(HWND inWind, UINT inMsg, WPARAM inW, LPARAM inL)
     return DefWindowProcW(inWind, inMsg, inW, inL);
 }
 
-// What showing one frame costs with nothing drawn: a top-down 32-bit DIB section the
-// window's size blitted over its client area, with the window DC fetched and given back
-// as the engine does every frame.
+// What showing one frame costs with nothing drawn: the engine's own kind of picture (a
+// top-down 32-bit DIB section) of the window's size blitted over its client area, with
+// the window DC fetched and given back as the engine does every frame.
 bool BenchBareBlit(HWND inWind, int inWidth, int inHeight, BenchFigure* outFigure)
 {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = inWidth;
-    info.bmiHeader.biHeight = -inHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC memory = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    HBITMAP bitmap = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (bitmap == nullptr || bits == nullptr) {
-        if (memory)
-            DeleteDC(memory);
+    PLSurface surface;
+    if (!surface.Resize(inWidth, inHeight))
         return false;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    uint32_t* pixels = static_cast<uint32_t*>(bits);
+    uint32_t* pixels = surface.Bits();
     for (long i = 0; i < (long)inWidth * inHeight; ++i)
         pixels[i] = 0x000A1428 + (uint32_t)(i & 0x3F);
     *outFigure = BenchMeasure(kRepeats, 60, [&](long n) {
         for (long i = 0; i < n; ++i) {
             HDC dc = GetDC(inWind);
-            GdiFlush();
-            BitBlt(dc, 0, 0, inWidth, inHeight, memory, 0, 0, SRCCOPY);
+            surface.Present(dc, 0, 0);
             ReleaseDC(inWind, dc);
         }
     });
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "BFVisualAPI.h"
 #include "DoubleLibrary.h"
 #include "EnduranceRun.h"
+#include "PLSurface.h"
 
 namespace {
 
@@ -36,32 +37,7 @@ long BF_CDECL Callback(void*, long inCode, long inArg1, long)
 
 class ReferenceEngineEndurance : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        mDC = CreateCompatibleDC(nullptr);
-        ASSERT_NE(nullptr, mDC);
-        void* bits = nullptr;
-        mBitmap = CreateDIBSection(mDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        ASSERT_NE(nullptr, mBitmap);
-        mOld = SelectObject(mDC, mBitmap);
-    }
-
-    void TearDown() override
-    {
-        if (mOld != nullptr)
-            SelectObject(mDC, mOld);
-        if (mBitmap != nullptr)
-            DeleteObject(mBitmap);
-        if (mDC != nullptr)
-            DeleteDC(mDC);
-    }
+    void SetUp() override { ASSERT_TRUE(mCanvas.Resize(kWidth, kHeight)); }
 
     bool Life(int inCycle)
     {
@@ -82,7 +58,7 @@ protected:
         if (ok) {
             BFRect rect = { 0, 0, kWidth, kHeight };
             for (BFInstanceRef one : inst)
-                api->SetPortFcn(one, mDC, &rect, kBFOutput_DC);
+                api->SetPortFcn(one, mCanvas.DC(), &rect, kBFOutput_DC);
             for (int frame = 0; frame < kFramesPerLife; ++frame) {
                 for (BFInstanceRef one : inst)
                     api->RenderFcn(one, 0, kBFRender_Frame | kBFRender_NoWindow);
@@ -100,9 +76,7 @@ protected:
         return ok;
     }
 
-    HDC mDC = nullptr;
-    HBITMAP mBitmap = nullptr;
-    HGDIOBJ mOld = nullptr;
+    PLSurface mCanvas;   // the port: a memory DC with a 32-bit picture, as the engine's own
 };
 
 TEST_F(ReferenceEngineEndurance, EveryLifeGivesBackItsThreadsAndMemory)
