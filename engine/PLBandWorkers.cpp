@@ -11,43 +11,29 @@ const SIZE_T kHelperStack = 256 * 1024;
 // How long a helper done with its bands looks out for the next run before it sleeps (a
 // frame in more than one pass starts the next within microseconds, and waking a
 // sleeping thread costs tens of them), and how long the caller looks out for the last
-// bands (a band takes well under a millisecond).
-const LONGLONG kHelperSpinMicroseconds = 100;
-const LONGLONG kCallerSpinMicroseconds = 1000;
+// bands (a band takes well under a millisecond). Counted in pauses, about 35 ns each on
+// this machine's processors and fewer on some, not on a clock: a clock costs a system
+// call here, and a host (or a test) may have its own under the engine.
+const int kHelperSpins = 4096;
+const int kCallerSpins = 32768;
 
-LONGLONG Ticks()
+// Spins until *inWord differs from inValue (true) or inSpins pauses have passed (false).
+bool SpinWhileEqual(volatile LONG* inWord, LONG inValue, int inSpins)
 {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-// Spins until *inWord differs from inValue (true) or inTicks have passed (false); the
-// clock is read only now and then, since reading it costs more than a pause.
-bool SpinWhileEqual(volatile LONG* inWord, LONG inValue, LONGLONG inTicks)
-{
-    const LONGLONG start = Ticks();
-    for (;;) {
-        for (int i = 0; i < 32; ++i) {
-            if (*inWord != inValue)
-                return true;
-            _mm_pause();
-        }
-        if (Ticks() - start > inTicks)
-            return *inWord != inValue;
+    for (int i = 0; i < inSpins; ++i) {
+        if (*inWord != inValue)
+            return true;
+        _mm_pause();
     }
+    return *inWord != inValue;
 }
 
 }  // namespace
 
 PLBandWorkers::PLBandWorkers()
     : mGate(), mThreads(), mHelper(), mHelpers(0), mQuit(0), mRound(0), mActive(0), mProc(nullptr),
-      mContext(nullptr), mBands(0), mTicket(0), mBandsDone(0), mHelperSpin(0), mCallerSpin(0)
+      mContext(nullptr), mBands(0), mTicket(0), mBandsDone(0)
 {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    mHelperSpin = frequency.QuadPart * kHelperSpinMicroseconds / 1000000;
-    mCallerSpin = frequency.QuadPart * kCallerSpinMicroseconds / 1000000;
     for (Gate& gate : mGate) {
         InitializeSRWLock(&gate.lock);
         InitializeConditionVariable(&gate.wake);
@@ -127,7 +113,7 @@ void PLBandWorkers::Serve(int inWorker)
     Gate& gate = mGate[inWorker];
     LONG seen = 0;
     for (;;) {
-        SpinWhileEqual(&gate.round, seen, mHelperSpin);
+        SpinWhileEqual(&gate.round, seen, kHelperSpins);
         LONG round = gate.round;
         if (round == seen) {
             AcquireSRWLockExclusive(&gate.lock);
@@ -206,11 +192,8 @@ void PLBandWorkers::Run(BandProc inProc, void* inContext, long inBands, int inHe
     TakeBands(0, round);
 
     // The last bands may still be drawn on helpers.
-    const LONGLONG start = Ticks();
-    while (mBandsDone < inBands && Ticks() - start < mCallerSpin) {
-        for (int i = 0; i < 32 && mBandsDone < inBands; ++i)
-            _mm_pause();
-    }
+    for (int i = 0; i < kCallerSpins && mBandsDone < inBands; ++i)
+        _mm_pause();
     Gate& gate = mGate[0];
     AcquireSRWLockExclusive(&gate.lock);
     gate.sleeping = true;

@@ -78,6 +78,4 @@ private:
     long           mBands;
     volatile LONG  mTicket;
     volatile LONG  mBandsDone;
-    LONGLONG       mHelperSpin;    // performance counter ticks
-    LONGLONG       mCallerSpin;
 };
