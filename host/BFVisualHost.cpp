@@ -226,12 +226,12 @@ void CALLBACK BFVisualHost::RedrawTimerProc(HWND, UINT, UINT_PTR inID, DWORD)
     host->SetRedrawTimerEnabled(true);
 }
 
-long BFVisualHost::BFCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2)
+long BFVisualHost::BFCallbackFcn(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2)
 {
     return static_cast<BFVisualHost*>(inRef)->DoCallback(inCode, inArg1, inArg2);
 }
 
-long BFVisualHost::DoCallback(long inCode, long inArg1, long)
+long BFVisualHost::DoCallback(long inCode, intptr_t inArg1, intptr_t)
 {
     // The records come from the engine: one that is null, or that the process cannot
     // read or write where the answer goes, is refused before it is touched.
@@ -436,5 +436,5 @@ void BFVisualHost::OnNewTrack(const UtilStr& inTitle, const UtilStr& inArtist,
     BFEncodeAsUTF16(inTitle.CStr(), inTitle.Length(), kBFEncodingUTF8, info.title, maxUnits, true);
     BFEncodeAsUTF16(inAlbum.CStr(), inAlbum.Length(), kBFEncodingUTF8, info.album, maxUnits, true);
     BFEncodeAsUTF16(inArtist.CStr(), inArtist.Length(), kBFEncodingUTF8, info.artist, maxUnits, true);
-    mAPI->CommandFcn(mInstance, kBFMsg_Track, (long)&info, inArg);
+    mAPI->CommandFcn(mInstance, kBFMsg_Track, reinterpret_cast<intptr_t>(&info), inArg);
 }

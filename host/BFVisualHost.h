@@ -57,7 +57,7 @@ protected:
     // The engine's requests "FSHt", "FSPr", "GArt", "RArt", "GetS" and "PSta"; a record
     // that is null or cannot be read or written as needed is kBFErrBadParam and is
     // never passed on; other codes kBFErrUnsupported.
-    virtual long DoCallback(long inCode, long inArg1, long inArg2);
+    virtual long DoCallback(long inCode, intptr_t inArg1, intptr_t inArg2);
     virtual long GetSoundData(BF_GetSoundData_Params* ioParams);
     // Arms the timer with the previous interval + 5 ms (never below 0), or kills it.
     virtual void SetRedrawTimerEnabled(bool inEnable);
@@ -76,7 +76,7 @@ public:
     static BFWindowTimerFuncs sTimerFuncs;
 
 protected:
-    static long BFCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2);
+    static long BFCallbackFcn(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2);
     static void CALLBACK RedrawTimerProc(HWND inWind, UINT inMsg, UINT_PTR inID, DWORD inTime);
 
 public:

@@ -71,7 +71,7 @@ public:
     static void GiveBackPortWindow();
 
 protected:
-    long DoCallback(long inCode, long inArg1, long inArg2) override;
+    long DoCallback(long inCode, intptr_t inArg1, intptr_t inArg2) override;
     // Engine's "GetS" during a frame: the player's bytes become the engine's floats.
     long GetSoundData(BF_GetSoundData_Params* ioParams) override;
 

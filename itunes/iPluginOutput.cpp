@@ -22,12 +22,12 @@ const short kMaxBitDepth = 32;
 
 WNDPROC CurrentProc(HWND inWind)
 {
-    return (WNDPROC)GetWindowLongA(inWind, GWL_WNDPROC);
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(inWind, GWLP_WNDPROC));
 }
 
 void SetProc(HWND inWind, WNDPROC inProc)
 {
-    SetWindowLongA(inWind, GWL_WNDPROC, (LONG)inProc);
+    SetWindowLongPtrA(inWind, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inProc));
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ void iPlugin::CheckDisplay()
         SetFullscreenRes(mPrefs.mWidth, mPrefs.mHeight, mPrefs.mBitDepth);
 }
 
-long iPlugin::DoCallback(long inCode, long inArg1, long inArg2)
+long iPlugin::DoCallback(long inCode, intptr_t inArg1, intptr_t inArg2)
 {
     long result = BFVisualHost::DoCallback(inCode, inArg1, inArg2);
     if (inCode == kBFReq_FullscreenPrefs && result == 0) {

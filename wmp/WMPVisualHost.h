@@ -58,7 +58,7 @@ public:
     long LoadCoverArt(const BFFileSpec& inLocation);
 
     // The call-back handed to CreateInstanceFcn; inRef is the host.
-    static long WMPCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2);
+    static long WMPCallbackFcn(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2);
 
     // The process-wide host shared by the effects objects; null when none exists.
     static WMPVisualHost* sCurrentHost;
@@ -76,7 +76,7 @@ public:
 protected:
     static void CALLBACK RedrawTimerProc(HWND inWind, UINT inMsg, UINT_PTR inID, DWORD inTime);
     long GetSoundData(BF_GetSoundData_Params* ioParams);
-    long DoCallback(long inCode, long inArg1, long inArg2);
+    long DoCallback(long inCode, intptr_t inArg1, intptr_t inArg2);
     // Kills this host's redraw timer and frees its table entry, if it has one.
     void DropTimer();
 

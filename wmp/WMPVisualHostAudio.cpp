@@ -101,14 +101,14 @@ long WMPVisualHost::GetSoundData(BF_GetSoundData_Params* ioParams)
     return 0;
 }
 
-long WMPVisualHost::WMPCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2)
+long WMPVisualHost::WMPCallbackFcn(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2)
 {
     if (inRef == nullptr)
         return kBFErrBadParam;
     return static_cast<WMPVisualHost*>(inRef)->DoCallback(inCode, inArg1, inArg2);
 }
 
-long WMPVisualHost::DoCallback(long inCode, long inArg1, long)
+long WMPVisualHost::DoCallback(long inCode, intptr_t inArg1, intptr_t)
 {
     // The records come from the engine: one that is null, or that the process cannot
     // write where the answer goes, is refused before it is touched.

@@ -116,7 +116,7 @@ TEST(EngineSession, FromDynamicLibTakesTheNameFromTheEngine)
     ExpectClosed(session, "after EndSession");
     std::vector<REC_Call> releases = rec.Calls(kREC_ReleaseAPI);
     ASSERT_EQ(releases.size(), 1u);
-    EXPECT_EQ(releases[0].arg1, reinterpret_cast<long>(table));
+    EXPECT_EQ(releases[0].arg1, reinterpret_cast<intptr_t>(table));
     EXPECT_EQ(rec.TablesOut(), 0);
     rec.Unbind();
     EXPECT_FALSE(IsLoaded(engine.dll));

@@ -41,7 +41,7 @@ TEST_F(PluginTest, EngineFullScreenRequestGoesToThePlayer)
         std::vector<FakePlayerCall> sful = mPlayer.Calls(kPlayerSetFullScreenMessage);
         ASSERT_EQ(1u, sful.size());
         EXPECT_EQ(c.wantByte, sful[0].info.u.setFullScreenMessage.fullScreen);
-        EXPECT_EQ(124u, sful[0].info.messageInfoSize);
+        EXPECT_EQ(sizeof(void*) == 8 ? 144u : 124u, sful[0].info.messageInfoSize);
         EXPECT_EQ(c.wantAnswer, NewCallback(kBFReq_SetFullscreen, before).result);
         // The player's main window (class "iTunes") is brought forward first.
         EXPECT_EQ(std::vector<HWND>{mWindows.Main()}, sForegroundRequests);

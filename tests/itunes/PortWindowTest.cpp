@@ -9,7 +9,7 @@ const char kHostDesc[] =
 
 WNDPROC ProcOf(HWND inWind)
 {
-    return reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(inWind, GWLP_WNDPROC));
 }
 
 class PortTest : public PluginTest {

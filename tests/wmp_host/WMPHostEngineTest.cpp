@@ -137,7 +137,7 @@ TEST_F(WMPHostEngine, InstanceGetsTheHostTextAndTheTrackRecord)
     EXPECT_EQ(97u, strlen(calls[1].hostDesc));
     EXPECT_EQ(kREC_Command, calls[2].entry);
     EXPECT_EQ(kTrck, calls[2].message);
-    EXPECT_EQ((long)&host.mTrackInfo, calls[2].arg1);
+    EXPECT_EQ((intptr_t)&host.mTrackInfo, calls[2].arg1);
     EXPECT_EQ(0, calls[2].arg2);
     EXPECT_EQ(host.mInstance, calls[2].instance);
 

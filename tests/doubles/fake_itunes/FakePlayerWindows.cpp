@@ -9,7 +9,7 @@ const char kPortClass[] = "FakeITunesPort";
 
 LRESULT CALLBACK PortWndProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
 {
-    WNDPROC now = reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
+    WNDPROC now = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(inWind, GWLP_WNDPROC));
     FakePlayerWindows::sPortMessages.push_back({inMsg, inWParam, inLParam, now});
     return DefWindowProcA(inWind, inMsg, inWParam, inLParam);
 }

@@ -71,7 +71,7 @@ Instance* Find(BFInstanceRef inInstance)
 
 void CallBack(Instance* inInst, const REC_Script& inScript)
 {
-    long arg1 = inScript.arg1;
+    intptr_t arg1 = inScript.arg1;
     switch (inScript.argKind) {
         case kREC_ArgSoundParams:
             memset(&sSound, 0, sizeof(sSound));
@@ -86,20 +86,20 @@ void CallBack(Instance* inInst, const REC_Script& inScript)
             sSound.spectrum = sSpectrum;
             sSound.waveformCount = kREC_Unset;
             sSound.spectrumCount = kREC_Unset;
-            arg1 = (long)&sSound;
+            arg1 = (intptr_t)&sSound;
             break;
         case kREC_ArgImageRef:
             if (inScript.code == kBFReq_GetCoverArt)
                 memset(&sImage, 0, sizeof(sImage));
-            arg1 = (long)&sImage;
+            arg1 = (intptr_t)&sImage;
             break;
         case kREC_ArgFullscreenRes:
             sRes = inScript.res;
-            arg1 = (long)&sRes;
+            arg1 = (intptr_t)&sRes;
             break;
         case kREC_ArgPlayState:
             sPlayState = kREC_Unset;
-            arg1 = (long)&sPlayState;
+            arg1 = (intptr_t)&sPlayState;
             break;
     }
     long result = inInst->callback(inInst->hostRef, inScript.code, arg1, inScript.arg2);
@@ -138,7 +138,7 @@ void RunScripts(long inEntry, BFInstanceRef inInstance)
     }
 }
 
-long CreateInstance(BFInstanceRef* outInstance, long inReserved, BFCallbackProc inCallback, void* inRef,
+long CreateInstance(BFInstanceRef* outInstance, intptr_t inReserved, BFCallbackProc inCallback, void* inRef,
                     const char* inHostDesc)
 {
     BFInstanceRef made = nullptr;
@@ -193,7 +193,7 @@ long StopOutput(BFInstanceRef inInstance)
     return 0;
 }
 
-long Render(BFInstanceRef inInstance, long inReserved, unsigned long inFlags)
+long Render(BFInstanceRef inInstance, intptr_t inReserved, unsigned long inFlags)
 {
     long delay = 0;
     if (sNumDelays > 0) {
@@ -209,7 +209,7 @@ long Render(BFInstanceRef inInstance, long inReserved, unsigned long inFlags)
     return delay;
 }
 
-long Command(BFInstanceRef inInstance, long inMessage, long inArg1, long inArg2)
+long Command(BFInstanceRef inInstance, long inMessage, intptr_t inArg1, intptr_t inArg2)
 {
     REC_Call* call = NewCall(kREC_Command, inInstance);
     call->message = inMessage;
@@ -224,7 +224,7 @@ long Command(BFInstanceRef inInstance, long inMessage, long inArg1, long inArg2)
 
 }  // namespace
 
-REC_EXPORT long GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, long inReserved)
+REC_EXPORT long GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, intptr_t inReserved)
 {
     REC_Call* call = NewCall(kREC_GetAPI, nullptr);
     call->arg1 = inVersion;
@@ -248,7 +248,7 @@ REC_EXPORT long GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, long inRese
 REC_EXPORT long ReleaseBFVisualAPI(BFVisualAPI* inAPI)
 {
     REC_Call* call = NewCall(kREC_ReleaseAPI, nullptr);
-    call->arg1 = (long)inAPI;
+    call->arg1 = (intptr_t)inAPI;
     if (inAPI == &sTable)
         --sTablesOut;
     return 0;
