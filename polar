@@ -4,7 +4,8 @@
 #                         deliverables in dist/ (32-bit) and dist/x64/ (64-bit)
 #   ./polar test [ARGS]   build, then run the whole suite of both architectures under Wine and
 #                         Xvfb (ARGS go to ctest; the 64-bit tests' names begin with "x64.")
-#   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown)
+#   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown); the host rows
+#                         (itunes, wmp) also for x64
 #   ./polar endurance [N] build, then load, use and unload each plug-in N times (default 10000)
 #                         in one process, printing the TLS index, handles, heap and memory it holds
 #   ./polar fuzz [SECONDS]  build the native sanitizer build, then run every fuzz target for
@@ -198,7 +199,16 @@ case "$cmd" in
     setup_packages
     configure_and_build
     setup_prefix
+    # The host rows (sections itunes and wmp) are measured for x64 as well, printed as rows
+    # that follow the 32-bit run's table.
+    host_sections=()
+    for s in itunes wmp; do
+      if [ $# -eq 0 ] || [[ " $* " == *" $s "* ]]; then host_sections+=("$s"); fi
+    done
     in_session "$BUILD/wine-run.sh" "$BUILD/bench/PolarBench.exe" "$@"
+    if [ ${#host_sections[@]} -gt 0 ]; then
+      in_session "$BUILD64/wine-run.sh" "$BUILD64/bench/PolarBench.exe" --rows "${host_sections[@]}"
+    fi
     ;;
   run)
     # --arch x86 (the default) or x64 picks the build whose plug-ins, engine and stand-ins play.

@@ -19,12 +19,12 @@ constexpr bool k64 = sizeof(void*) == 8;
 
 struct Compiled {
     const char* record;
-    const char* field;   // "size": the record's size
+    const char* field;   // "(size)": the size of the whole record
     size_t      value;
 };
 
 #define POLAR_FIELD(rec, fld) { #rec, #fld, offsetof(rec, fld) }
-#define POLAR_SIZE(rec) { #rec, "size", sizeof(rec) }
+#define POLAR_SIZE(rec) { #rec, "(size)", sizeof(rec) }
 
 const Compiled kCompiled[] = {
     POLAR_FIELD(BFVisualAPI, EngineDesc),
