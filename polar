@@ -13,8 +13,9 @@
 #   ./polar run [ARGS]    build, then play a few seconds through each plug-in in a stand-in player with
 #                         the reference engine; writes out/itunes.png and out/wmp.png and prints a report
 #                         (ARGS: --wav FILE, --seconds N, --size WxH, --title/--artist/--album TEXT,
-#                         --cover FILE, --engine reference|recording; --arch x64 plays the 64-bit
-#                         plug-ins with the 64-bit engine and writes into out/x64/)
+#                         --cover FILE, --engine reference|recording, --itunes-set 10.5 for the older
+#                         iTunes messages instead of today's; --arch x64 plays the 64-bit plug-ins
+#                         with the 64-bit engine and writes into out/x64/)
 # POLAR_BUILD chooses the build folder (default: build/ in the checkout); the 64-bit build is
 # the folder x64 inside it.
 set -euo pipefail

@@ -52,6 +52,22 @@ uintptr_t AccessibleRun(const void* inAddr, DWORD inAccess)
     return end - (uintptr_t)inAddr;
 }
 
+// The calling thread's stack between its committed bottom and its base, from the
+// thread information block: always committed and read-write, so a record in it needs
+// no system call. Read afresh each time (nothing is remembered across call-backs).
+bool InOwnStack(uintptr_t inStart, uintptr_t inEnd)
+{
+    // The block is read through the segment register; GCC 12 takes the inlined read of
+    // its self pointer for an access at a small constant address.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+    const NT_TIB* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+#pragma GCC diagnostic pop
+    uintptr_t bottom = (uintptr_t)tib->StackLimit;
+    uintptr_t base = (uintptr_t)tib->StackBase;
+    return bottom < base && inStart >= bottom && inEnd <= base;
+}
+
 bool Accessible(const void* inAddr, unsigned long inSize, DWORD inAccess)
 {
     if (inSize == 0)
@@ -60,6 +76,8 @@ bool Accessible(const void* inAddr, unsigned long inSize, DWORD inAccess)
     if (start == 0 || start + inSize < start)
         return false;
     uintptr_t end = start + inSize;
+    if (InOwnStack(start, end))
+        return true;
     uintptr_t at = start;
     while (at < end) {
         uintptr_t run = AccessibleRun((const void*)at, inAccess);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "BFError.h"
-#include "BFMemoryProbe.h"
 #include "BFQuickTime.h"
+#include "BFSoundData.h"
 #include "BFTime.h"
 #include "iTunesPlayerOps.h"
 
@@ -19,6 +19,7 @@ const long kInitialDisplayValue = 0x8000000;
 const long kWaveformSamples = 256;   // two input bytes per channel make one sample
 const long kSpectrumBins = 512;
 const float kWaveformFactor = 0.0021f;
+const double kSpectrumScale = 0.5;   // the two channels' mean
 const long kTrackNotifyGapMS = 2000;
 const long kClockBackMS = 60000;
 
@@ -52,6 +53,7 @@ bool SameText(const UtilStr& inA, const UtilStr& inB)
 iPlugin::iPlugin()
     : mAppCookie(nullptr),
       mAppProc(nullptr),
+      mMessageSet(kITMessageSet105),
       mLastRenderTime(0),
       mWaveform0(nullptr),
       mWaveform1(nullptr),
@@ -61,6 +63,9 @@ iPlugin::iPlugin()
       mHasLastStreamInfo(false),
       mLastTrackNotify(0),
       mLentCoverArt(nullptr),
+      mArtAskedSinceTrack(false),
+      mView(nullptr),
+      mViewFullscreen(false),
       mDisplayModes(bf_OrderNotImportant),
       mDisplayID(kInitialDisplayValue),
       mLastDisplayCheck(kInitialDisplayValue)
@@ -100,6 +105,7 @@ void iPlugin::ReleaseInstance()
     BFVisualHost::ReleaseInstance();
     // An instance that is gone can give nothing back: a picture still lent is freed.
     GiveBackCoverArt();
+    mCoverArt.EndLoan();
 }
 
 void iPlugin::RenderMyFrame(const RenderVisualData* inData)
@@ -136,43 +142,19 @@ long iPlugin::GetSoundData(BF_GetSoundData_Params* ioParams)
     if (!ioParams)
         return kBFErrBadParam;
 
-    // Waveform: both channels and two neighbouring samples mixed into one value. The
-    // arrays are the engine's: one that cannot take the values due gets none.
-    long n = (mWaveform0 && mWaveform1) ? kWaveformSamples : 0;
-    if (ioParams->waveformCapacity < n)
-        n = ioParams->waveformCapacity;
-    if (n < 0 || !BFMemoryProbe::CanWrite(ioParams->waveform, (unsigned long)n * sizeof(float)))
-        n = 0;
-    const float k = ioParams->waveformScale * kWaveformFactor;
-    for (long i = 0; i < n; i++) {
-        long sum = (long)mWaveform0[2 * i] + mWaveform0[2 * i + 1] + mWaveform1[2 * i] +
-                   mWaveform1[2 * i + 1] - 512;
-        ioParams->waveform[i] = (float)sum * k;
-    }
-    ioParams->waveformCount = n;
+    // Waveform: both channels and two neighbouring samples mixed into one value.
+    const unsigned char* w0 = mWaveform0;
+    const unsigned char* w1 = mWaveform1;
+    BFFillWaveform(*ioParams, (w0 && w1) ? kWaveformSamples : 0, ioParams->waveformScale * kWaveformFactor,
+                   [w0, w1](long i) {
+                       return (long)w0[2 * i] + w0[2 * i + 1] + w1[2 * i] + w1[2 * i + 1] - 512;
+                   });
 
     // Spectrum: the mean of both channels over binsPerValue bins per value.
-    long limit = (mSpectrum0 && mSpectrum1) ? kSpectrumBins : 0;
-    long bins = ioParams->binsPerValue;
-    long index = ioParams->firstBin;
-    long count = 0;
-    long due = 0;   // values the loop below writes
-    if (bins >= 1 && index >= 0 && index < limit) {
-        due = (limit - index - 1) / bins + 1;
-        if (ioParams->spectrumCapacity < due)
-            due = ioParams->spectrumCapacity < 0 ? 0 : ioParams->spectrumCapacity;
-    }
-    if (due > 0 && BFMemoryProbe::CanWrite(ioParams->spectrum, (unsigned long)due * sizeof(float))) {
-        const float f = 0.5f / (float)bins;
-        while (count < ioParams->spectrumCapacity && index < limit) {
-            long sum = 0;
-            for (long b = 0; b < bins && index < limit; b++, index++)
-                sum += (long)mSpectrum0[index] + mSpectrum1[index];
-            ioParams->spectrum[count] = (float)sum * f;
-            count++;
-        }
-    }
-    ioParams->spectrumCount = count;
+    const unsigned char* s0 = mSpectrum0;
+    const unsigned char* s1 = mSpectrum1;
+    BFFillSpectrum(*ioParams, (s0 && s1) ? kSpectrumBins : 0, kSpectrumScale,
+                   [s0, s1](long i) { return (long)s0[i] + s1[i]; });
     return 0;
 }
 
@@ -245,6 +227,7 @@ void iPlugin::ChangeTrack(const ITTrackInfo* inTrack, const ITStreamInfo* inStre
     if (due < now || inForce) {
         OnNewTrack(mCurTitle, mCurArtist, mCurAlbum, 0);
         mLastTrackNotify = now;
+        mArtAskedSinceTrack = false;
     }
 }
 
@@ -252,6 +235,10 @@ long iPlugin::GetCoverArt(BFImageRef* outImage)
 {
     if (!outImage)
         return kBFErrBadParam;
+    if (mMessageSet == kITMessageSet107) {
+        mArtAskedSinceTrack = true;
+        return mCoverArt.Lend(outImage);
+    }
 
     // One picture is lent at a time. Asked again before it came back, the engine gets
     // the same loan again: the first handle stays the one to give back, and the data
@@ -284,6 +271,8 @@ long iPlugin::GetCoverArt(BFImageRef* outImage)
 
 long iPlugin::ReleaseCoverArt(BFImageRef* ioImage)
 {
+    if (mMessageSet == kITMessageSet107)
+        return mCoverArt.GiveBack(ioImage);
     // Only the handle that is out, and only once: a copy of the record given back
     // again, or a handle that was never lent (a failed "GArt"), is refused untouched.
     if (!ioImage || !ioImage->hostRef || ioImage->hostRef != mLentCoverArt)
@@ -300,4 +289,22 @@ void iPlugin::GiveBackCoverArt()
     BFQuickTime::HUnlock(mLentCoverArt);
     BFQuickTime::DisposeHandle(mLentCoverArt);
     mLentCoverArt = nullptr;
+}
+
+void iPlugin::TakeCoverArt(const void* inBytes, unsigned long inSize)
+{
+    mCoverArt.Replace(inBytes, inSize);
+    // The picture comes some time after the track: an engine that asked in between got
+    // the last track's (or none) and asks again only for a new track.
+    if (mArtAskedSinceTrack && mInstance && mCurTitle.Length() > 0) {
+        OnNewTrack(mCurTitle, mCurArtist, mCurAlbum, 0);
+        mLastTrackNotify = (long)BFGetTimeMS();
+        mArtAskedSinceTrack = false;
+    }
+}
+
+void iPlugin::RequestCoverArt()
+{
+    if (mMessageSet == kITMessageSet107)
+        PlayerRequestCurrentTrackCoverArt(mAppCookie, mAppProc);
 }

@@ -1,7 +1,6 @@
 // Our own declaration of the player's visual plug-in interface (message version 10.5) as it
-// is laid out for 32-bit and for 64-bit Windows (natural alignment: pointers and handles
-// take 8 bytes on 8-byte boundaries there): records, four-character codes and the cdecl
-// procedures.
+// is laid out for 32-bit Windows, and naturally aligned for 64-bit Windows (pointers and
+// handles in 8-bytes words): records, four-character codes and the cdecl procedures.
 // Used by the plug-in shell in this folder and by the fake player of the tests.
 #pragma once
 
@@ -272,11 +271,12 @@ struct VisualPluginMessageInfo {
     } u;
 };
 
-// ---- layout checks (32-bit Windows) ----
+// ---- layout checks ----
 
-static_assert(sizeof(long) == 4, "long is 32-bit on Windows, 64-bit included");
+// The published 10.5 layouts are those of 32-bit Windows; a 64-bit build lays the records
+// out naturally, pointers in pointer-sized words.
 #if !defined(_WIN64)
-static_assert(sizeof(void*) == 4, "32-bit Windows");
+static_assert(sizeof(void*) == 4, "32-bit layouts");
 
 static_assert(sizeof(PlayerRegisterVisualPluginMessage) == 112, "register record");
 static_assert(offsetof(PlayerRegisterVisualPluginMessage, options) == 64, "");
@@ -321,6 +321,49 @@ static_assert(offsetof(PluginInitMessage, appProc) == 12, "");
 static_assert(offsetof(PluginInitMessage, options) == 16, "");
 static_assert(offsetof(PluginInitMessage, refCon) == 20, "");
 
+#else
+static_assert(sizeof(void*) == 8, "64-bit layouts");
+
+static_assert(sizeof(PlayerRegisterVisualPluginMessage) == 128, "register record");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, options) == 64, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, creator) == 68, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, pluginVersion) == 72, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, handler) == 80, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, registerRefCon) == 88, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, timeBetweenDataInMS) == 96, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, numWaveformChannels) == 100, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, numSpectrumChannels) == 104, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, minWidth) == 108, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, minHeight) == 110, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, maxWidth) == 112, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, maxHeight) == 114, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, minFullScreenBitDepth) == 116, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, maxFullScreenBitDepth) == 118, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, windowAlignmentInBytes) == 120, "");
+
+static_assert(sizeof(PlayerSetPluginDataMessage) == 16, "");
+static_assert(offsetof(PlayerSetPluginDataMessage, dataSize) == 8, "");
+static_assert(sizeof(PlayerGetPluginDataMessage) == 16, "");
+static_assert(offsetof(PlayerGetPluginDataMessage, dataBufferSize) == 8, "");
+static_assert(offsetof(PlayerGetPluginDataMessage, dataSize) == 12, "");
+static_assert(sizeof(PlayerSetFullScreenMessage) == 1, "");
+static_assert(sizeof(PlayerSetFullScreenOptionsMessage) == 10, "");
+static_assert(sizeof(PlayerGetCurrentTrackCoverArtMessage) == 16, "");
+static_assert(offsetof(PlayerGetCurrentTrackCoverArtMessage, coverArtFormat) == 8, "");
+
+static_assert(sizeof(PlayerMessageInfo) == 144, "player message");
+static_assert(offsetof(PlayerMessageInfo, messageInfoSize) == 8, "");
+static_assert(offsetof(PlayerMessageInfo, u) == 16, "");
+
+static_assert(sizeof(PluginInitMessage) == 40, "entry init");
+static_assert(offsetof(PluginInitMessage, minorVersion) == 4, "");
+static_assert(offsetof(PluginInitMessage, appCookie) == 8, "");
+static_assert(offsetof(PluginInitMessage, appProc) == 16, "");
+static_assert(offsetof(PluginInitMessage, options) == 24, "");
+static_assert(offsetof(PluginInitMessage, refCon) == 32, "");
+#endif
+
+// Without pointers: the same on both architectures.
 static_assert(sizeof(RenderVisualData) == 2050, "render data");
 static_assert(offsetof(RenderVisualData, waveformData) == 1, "");
 static_assert(offsetof(RenderVisualData, numSpectrumChannels) == 1025, "");
@@ -370,6 +413,7 @@ static_assert(offsetof(ITStreamInfo, streamTitle) == 4, "");
 static_assert(offsetof(ITStreamInfo, streamURL) == 516, "");
 static_assert(offsetof(ITStreamInfo, streamMessage) == 1028, "");
 
+#if !defined(_WIN64)
 static_assert(sizeof(SoundComponentData) == 28, "");
 
 static_assert(sizeof(VisualPluginInitMessage) == 28, "visual init");
@@ -399,65 +443,6 @@ static_assert(offsetof(VisualPluginRenderMessage, timeStampID) == 4, "");
 static_assert(sizeof(VisualPluginEventMessage) == 4, "event");
 static_assert(sizeof(VisualPluginMessageInfo) == sizeof(VisualPluginPlayMessage), "union of the visual records");
 #else
-// ---- layout checks (64-bit Windows) ----
-static_assert(sizeof(void*) == 8, "64-bit Windows");
-
-static_assert(sizeof(PlayerRegisterVisualPluginMessage) == 128, "register record");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, options) == 64, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, creator) == 68, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, pluginVersion) == 72, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, handler) == 80, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, registerRefCon) == 88, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, timeBetweenDataInMS) == 96, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, numWaveformChannels) == 100, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, numSpectrumChannels) == 104, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, minWidth) == 108, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, minHeight) == 110, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, maxWidth) == 112, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, maxHeight) == 114, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, minFullScreenBitDepth) == 116, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, maxFullScreenBitDepth) == 118, "");
-static_assert(offsetof(PlayerRegisterVisualPluginMessage, windowAlignmentInBytes) == 120, "");
-
-static_assert(sizeof(PlayerSetPluginDataMessage) == 16, "");
-static_assert(offsetof(PlayerSetPluginDataMessage, dataSize) == 8, "");
-static_assert(sizeof(PlayerGetPluginDataMessage) == 16, "");
-static_assert(offsetof(PlayerGetPluginDataMessage, dataBufferSize) == 8, "");
-static_assert(offsetof(PlayerGetPluginDataMessage, dataSize) == 12, "");
-static_assert(sizeof(PlayerSetFullScreenMessage) == 1, "");
-static_assert(sizeof(PlayerSetFullScreenOptionsMessage) == 10, "");
-static_assert(offsetof(PlayerSetFullScreenOptionsMessage, maxBitDepth) == 2, "");
-static_assert(offsetof(PlayerSetFullScreenOptionsMessage, preferredBitDepth) == 4, "");
-static_assert(offsetof(PlayerSetFullScreenOptionsMessage, desiredWidth) == 6, "");
-static_assert(offsetof(PlayerSetFullScreenOptionsMessage, desiredHeight) == 8, "");
-static_assert(sizeof(PlayerGetCurrentTrackCoverArtMessage) == 16, "");
-static_assert(offsetof(PlayerGetCurrentTrackCoverArtMessage, coverArtFormat) == 8, "");
-
-static_assert(sizeof(PlayerMessageInfo) == 144, "player message");
-static_assert(offsetof(PlayerMessageInfo, messageMinorVersion) == 4, "");
-static_assert(offsetof(PlayerMessageInfo, messageInfoSize) == 8, "");
-static_assert(offsetof(PlayerMessageInfo, u) == 16, "");
-
-static_assert(sizeof(PluginInitMessage) == 40, "entry init");
-static_assert(offsetof(PluginInitMessage, minorVersion) == 4, "");
-static_assert(offsetof(PluginInitMessage, appCookie) == 8, "");
-static_assert(offsetof(PluginInitMessage, appProc) == 16, "");
-static_assert(offsetof(PluginInitMessage, options) == 24, "");
-static_assert(offsetof(PluginInitMessage, refCon) == 32, "");
-
-// Records without pointers keep their 32-bit layout.
-static_assert(sizeof(RenderVisualData) == 2050, "render data");
-static_assert(offsetof(RenderVisualData, numSpectrumChannels) == 1025, "");
-static_assert(offsetof(RenderVisualData, spectrumData) == 1026, "");
-static_assert(sizeof(wchar_t) == 2 && sizeof(ITUniStr255) == 512, "UTF-16 text fields");
-static_assert(sizeof(NumVersion) == 4, "");
-static_assert(sizeof(ITTrackInfo) == 4692, "track record");
-static_assert(offsetof(ITTrackInfo, trackNumber) == 4104, "");
-static_assert(offsetof(ITTrackInfo, composer) == 4160, "");
-static_assert(offsetof(ITTrackInfo, reserved) == 4690, "");
-static_assert(sizeof(ITStreamInfo) == 1540, "stream record");
-static_assert(offsetof(ITStreamInfo, streamMessage) == 1028, "");
-
 static_assert(sizeof(SoundComponentData) == 40, "");
 static_assert(offsetof(SoundComponentData, sampleCount) == 16, "");
 static_assert(offsetof(SoundComponentData, buffer) == 24, "");

@@ -28,6 +28,24 @@ private:
     bool mInitialized;
 };
 
+// The script takes every replacement inside single quotes, where a quote ends the text
+// unless it is doubled: a folder name such as O'Brien's would otherwise be read as script
+// and could add keys of its own choosing. False when the quoted text does not fit.
+bool QuoteForScript(const wchar_t* inText, wchar_t* outQuoted, size_t inCapacity)
+{
+    size_t n = 0;
+    for (const wchar_t* c = inText; *c != 0; ++c) {
+        const size_t need = *c == L'\'' ? 2 : 1;
+        if (n + need >= inCapacity)
+            return false;
+        outQuoted[n++] = *c;
+        if (need == 2)
+            outQuoted[n++] = L'\'';
+    }
+    outQuoted[n] = 0;
+    return true;
+}
+
 }  // namespace
 
 HRESULT WMPRegistration::Register()
@@ -80,8 +98,14 @@ HRESULT WMPRegistration::RunScript(bool inRegister)
         {L"THREADING", kThreading},
         {L"MODULE", module},
     };
+    // Room for a path of quotes only, each doubled, and the terminator.
+    wchar_t quoted[2 * kMaxPath + 1];
     for (const auto& r : replacements) {
-        hr = registrar->AddReplacement(r.key, r.item);
+        if (!QuoteForScript(r.item, quoted, sizeof(quoted) / sizeof(quoted[0]))) {
+            hr = E_FAIL;
+            break;
+        }
+        hr = registrar->AddReplacement(r.key, quoted);
         if (FAILED(hr))
             break;
     }

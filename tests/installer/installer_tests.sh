@@ -305,6 +305,16 @@ case_without_itunes() {
   expect_uninstalled before
 }
 
+# A folder whose name holds quotes, as a registration script would read them: the class
+# names the plug-in where it lies, and the uninstall leaves nothing behind.
+case_quoted_folder() {
+  snapshot before
+  run_setup "/D=C:\\Probe\\O'Brien's Lights"
+  expect_installed "C:\\Probe\\O'Brien's Lights" "$C/Probe/O'Brien's Lights"
+  run_uninstaller "$C/Probe/O'Brien's Lights"
+  expect_uninstalled before
+}
+
 # A second run without /D= goes into the first run's folder and gives the same machine,
 # even after the installed files were replaced by others and the registration dropped.
 case_upgrade_in_place() {

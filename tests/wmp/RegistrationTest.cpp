@@ -5,18 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "WMPRegistrar.h"
 #include "WMPTestSupport.h"
+#include "WideText.h"
 
 namespace {
 
 const wchar_t kDescription[] = L"Polar Lights for Windows Media Player";
 
-RegTree ExpectedClassTree()
+RegTree ExpectedClassTree(const std::wstring& inDllPath = WmpDllPath())
 {
     RegTree tree;
     tree[L""][L""] = kDescription;
-    tree[L"InprocServer32"][L""] = WmpDllPath();
+    tree[L"InprocServer32"][L""] = inDllPath;
     tree[L"InprocServer32"][L"ThreadingModel"] = L"Apartment";
     tree[L"TypeLib"][L""] = kLibID;
     return tree;
@@ -121,6 +123,87 @@ TEST_F(RegistrationTest, UnregisteringRemovesTheClassAndTypeLibraryAndKeepsCLSID
     EXPECT_NE(S_OK, LoadRegTypeLib(LIBID_NEBULON_WMPLib, 1, 0, 0, &lib));
     if (lib != nullptr)
         lib->Release();
+}
+
+// Whether inPath is inKey or lies below it (registry names compare without case).
+bool IsAtOrBelow(const std::wstring& inPath, const wchar_t* inKey)
+{
+    const size_t n = wcslen(inKey);
+    return inPath.size() >= n && _wcsnicmp(inPath.c_str(), inKey, n) == 0 &&
+           (inPath.size() == n || inPath[n] == L'\\');
+}
+
+// The keys of inAfter that are new or changed against inBefore, and those of inBefore
+// that are gone.
+std::vector<std::wstring> ChangedKeys(const RegTree& inBefore, const RegTree& inAfter)
+{
+    std::vector<std::wstring> out;
+    for (const auto& key : inAfter) {
+        auto was = inBefore.find(key.first);
+        if (was == inBefore.end() || was->second != key.second)
+            out.push_back(key.first);
+    }
+    for (const auto& key : inBefore)
+        if (inAfter.find(key.first) == inAfter.end())
+            out.push_back(L"(gone) " + key.first);
+    return out;
+}
+
+// The library copied into folders whose names the registration script must take as
+// plain text: quotes, a name that is itself script, replacement marks, blanks and letters
+// beyond ASCII. Each time exactly the class key (with the copy's path), the type library
+// and its interface change in HKEY_CLASSES_ROOT; the class is created from the copy; and
+// unregistering gives back HKEY_CLASSES_ROOT as it was.
+TEST_F(RegistrationTest, AFolderOfAnyNameRegistersExactlyTheClassAndUnregistersWithoutTrace)
+{
+    const wchar_t* const names[] = {
+        L"O'Brien's Lights",
+        L"x' } NoRemove Evil { val y = s 'z",
+        L"'",
+        L"100% Lights %MODULE% %%",
+        L"Polar Lights \u00C6r\u00F8 \u00DCber \u5317\u6975\u5149",
+    };
+    RegTree before;
+    ASSERT_TRUE(ReadRegTree(L"", &before));
+    int broadcasts = 0;
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(Narrow(name));
+        TempFolder dir;
+        const std::wstring folder = Widen(dir.MakeFolder(Narrow(name)));
+        const std::wstring dll = folder + L"\\PolarLights_WMP.dll";
+        ASSERT_TRUE(CopyFileW(WmpDllPath().c_str(), dll.c_str(), FALSE));
+
+        ASSERT_EQ(0, RunProcess(L"regsvr32.exe /s " + Quoted(dll)));
+        EXPECT_EQ(++broadcasts, NewBroadcasts(broadcasts));
+        RegTree classKey;
+        EXPECT_TRUE(ReadRegTree(kClassKey, &classKey));
+        EXPECT_EQ(ExpectedClassTree(dll), classKey);
+        BSTR path = nullptr;
+        EXPECT_EQ(S_OK, QueryPathOfRegTypeLib(LIBID_NEBULON_WMPLib, 1, 0, 0, &path));
+        EXPECT_EQ(dll, std::wstring(path != nullptr ? path : L""));
+        SysFreeString(path);
+        RegTree registered;
+        ASSERT_TRUE(ReadRegTree(L"", &registered));
+        for (const std::wstring& key : ChangedKeys(before, registered))
+            EXPECT_TRUE(IsAtOrBelow(key, kClassKey) || IsAtOrBelow(key, kTypeLibKey) ||
+                        IsAtOrBelow(key, kInterfaceKey))
+                << "registration touched " << Narrow(key);
+
+        IUnknown* object = nullptr;
+        EXPECT_EQ(S_OK, CoCreateInstance(CLSID_Nebulon_WMP, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                         reinterpret_cast<void**>(&object)));
+        EXPECT_NE(nullptr, GetModuleHandleW(dll.c_str()));
+        if (object != nullptr)
+            object->Release();
+        CoFreeUnusedLibrariesEx(0, 0);
+
+        ASSERT_EQ(0, RunProcess(L"regsvr32.exe /u /s " + Quoted(dll)));
+        EXPECT_EQ(++broadcasts, NewBroadcasts(broadcasts));
+        RegTree after;
+        ASSERT_TRUE(ReadRegTree(L"", &after));
+        for (const std::wstring& key : ChangedKeys(before, after))
+            ADD_FAILURE() << "left after unregistering: " << Narrow(key);
+    }
 }
 
 // ---------------------------------------------------------------------------------

@@ -66,10 +66,15 @@ void ReadKey(HKEY inKey, const std::wstring& inPath, RegTree* outTree)
         DWORD type = 0;
         BYTE data[2048];
         DWORD dataLen = sizeof(data);
-        if (RegEnumValueW(inKey, i, name, &nameLen, nullptr, &type, data, &dataLen) != ERROR_SUCCESS)
+        LONG result = RegEnumValueW(inKey, i, name, &nameLen, nullptr, &type, data, &dataLen);
+        if (result != ERROR_SUCCESS && result != ERROR_MORE_DATA)
             break;
         std::wstring text;
-        if (type == REG_SZ) {
+        if (result == ERROR_MORE_DATA) {
+            // Too long for the buffer (some of the system's own values): shown by size, and
+            // the key's other values are still read.
+            text = L"<" + std::to_wstring(dataLen) + L" bytes>";
+        } else if (type == REG_SZ) {
             text.assign((const wchar_t*) data, dataLen / sizeof(wchar_t));
             while (!text.empty() && text.back() == 0)
                 text.pop_back();

@@ -75,7 +75,7 @@ private:
 
 // A registry tree under HKEY_CLASSES_ROOT: key path relative to the root ("" for the
 // root) -> value name ("" for the default) -> string data. Other value types show as
-// "<type N>".
+// "<type N>", values of more than 2 KB as "<N bytes>".
 typedef std::map<std::wstring, std::map<std::wstring, std::wstring>> RegTree;
 // false when the key does not exist.
 bool ReadRegTree(const wchar_t* inKey, RegTree* outTree);

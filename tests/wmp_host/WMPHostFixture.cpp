@@ -107,8 +107,8 @@ void WMPHostTest::SetUpTestSuite()
     ASSERT_TRUE(sInstall.Install(RECORDING_ENGINE_DLL)) << RECORDING_ENGINE_DLL;
     ASSERT_TRUE(sEngine.Bind(sInstall.InstalledDllA().c_str())) << sInstall.InstalledDllA();
     ASSERT_TRUE(BSTRLedger::Install());
-    WMPVisualHost::sTimerFuncs.mSetTimer = RecordSetTimer;
-    WMPVisualHost::sTimerFuncs.mKillTimer = RecordKillTimer;
+    BFRedrawTimer::sFuncs.mSetTimer = RecordSetTimer;
+    BFRedrawTimer::sFuncs.mKillTimer = RecordKillTimer;
 }
 
 void WMPHostTest::TearDownTestSuite()
@@ -155,7 +155,7 @@ WMPVisualHost& WMPHostTest::StartedHost()
 {
     WMPVisualHost& host = NewHost();
     host.CreateEngineInstance();
-    EXPECT_NE(nullptr, host.mInstance);
+    EXPECT_NE(nullptr, Fields(host).mInstance);
     return host;
 }
 
