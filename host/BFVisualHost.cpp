@@ -365,7 +365,7 @@ bool BFVisualHost::HandleEvent(EventRecord& ioEvent)
 }
 
 void BFVisualHost::OnNewTrack(const UtilStr& inTitle, const UtilStr& inArtist,
-                              const UtilStr& inAlbum, long inArg)
+                              const UtilStr& inAlbum, intptr_t inArg)
 {
     if (mInstance == nullptr)
         return;

@@ -70,7 +70,7 @@ public:
     bool HandleEvent(EventRecord& ioEvent);
     // Sends "Trck" with the three UTF-8 texts (each cut to 255 UTF-16 units).
     void OnNewTrack(const UtilStr& inTitle, const UtilStr& inArtist, const UtilStr& inAlbum,
-                    long inArg);
+                    intptr_t inArg);   // "Trck"'s second argument, pointer-sized
     // Seconds since output stopped, while an instance has no output; else 0.
     long NumSecsIdle() const;
     // Releases the instance and keeps the table; null detaches from the engine.
