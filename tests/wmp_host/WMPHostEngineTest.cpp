@@ -107,6 +107,32 @@ TEST_F(WMPHostEngine, SessionThatFailsIsNotTriedAgain)
     host.SetOutputWindow(nullptr);
 }
 
+// An engine library built for the other processor where the host looks: not found,
+// nothing loaded, and no window gets an instance.
+TEST_F(WMPHostEngine, EngineOfTheOtherArchitectureStartsNoInstance)
+{
+    std::wstring dll = sInstall.InstalledDll();
+    std::wstring other = dll.substr(0, dll.rfind(L'\\')) + L"\\OtherArchitecture.dll";
+    ASSERT_TRUE(CopyFileW(doubles::NativePath(OTHER_ARCH_RECORDING_ENGINE_DLL).c_str(), other.c_str(), FALSE))
+        << OTHER_ARCH_RECORDING_ENGINE_DLL;
+    WriteEngineInfo("Polar Lights\r\nOtherArchitecture.dll\r\n");
+    {
+        WMPVisualHost host;
+        EXPECT_EQ(kBFErrFileNotFound, host.StartEngine());
+        EXPECT_EQ(nullptr, host.GetAPI());
+        HWND w = Window();
+        host.SetOutputWindow(w);
+        EXPECT_EQ(nullptr, Fields(host).mInstance);
+        EXPECT_EQ(nullptr, GetModuleHandleW(other.c_str()));
+        host.SetOutputWindow(nullptr);
+        host.EndEngine();
+    }
+    EXPECT_EQ(0u, sEngine.Calls(kREC_GetAPI).size());
+    RestoreEngineInfo();
+    EXPECT_TRUE(DeleteFileW(other.c_str()));
+    TimerCalls().clear();
+}
+
 TEST_F(WMPHostEngine, InstanceGetsTheHostTextAndTheTrackRecord)
 {
     WMPVisualHost& host = NewHost();
