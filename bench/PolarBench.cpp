@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         {"pacing", BenchPacing},
         {"framework", BenchFramework},
         {"platform", BenchPlatformCalls},
+        {"bridge", BenchBridge},
     };
     // --rows: print the rows without the table's heading (they follow another run's table).
     bool header = true;

@@ -10,59 +10,66 @@ namespace {
 // Larger covers are refused: the Media Player plug-in reads at most 3,000,000 bytes.
 const DWORD kMaxCoverBytes = 3000000;
 
+template <typename T>
+void Release(T*& ioObject)
+{
+    if (ioObject)
+        ioObject->Release();
+    ioObject = nullptr;
+}
+
+// The first frame of a picture file in memory, with what holds it open.
+struct Picture {
+    IWICImagingFactory*    factory = nullptr;
+    IWICStream*            stream = nullptr;
+    IWICBitmapDecoder*     decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+
+    HRESULT Open(const std::vector<unsigned char>& inBytes)
+    {
+        HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                      reinterpret_cast<void**>(&factory));
+        if (SUCCEEDED(hr))
+            hr = factory->CreateStream(&stream);
+        if (SUCCEEDED(hr))
+            hr = stream->InitializeFromMemory(const_cast<BYTE*>(inBytes.data()), (DWORD)inBytes.size());
+        if (SUCCEEDED(hr))
+            hr = factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
+        if (SUCCEEDED(hr))
+            hr = decoder->GetFrame(0, &frame);
+        return hr;
+    }
+    ~Picture()
+    {
+        Release(frame);
+        Release(decoder);
+        Release(stream);
+        Release(factory);
+    }
+};
+
 bool Decodes(const std::vector<unsigned char>& inBytes)
 {
-    IWICImagingFactory* factory = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&factory))))
-        return false;
-    IWICStream* stream = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
+    Picture picture;
     UINT width = 0, height = 0;
-    HRESULT hr = factory->CreateStream(&stream);
+    HRESULT hr = picture.Open(inBytes);
     if (SUCCEEDED(hr))
-        hr = stream->InitializeFromMemory(const_cast<BYTE*>(inBytes.data()), (DWORD)inBytes.size());
-    if (SUCCEEDED(hr))
-        hr = factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
-    if (SUCCEEDED(hr))
-        hr = decoder->GetFrame(0, &frame);
-    if (SUCCEEDED(hr))
-        hr = frame->GetSize(&width, &height);
-    if (frame)
-        frame->Release();
-    if (decoder)
-        decoder->Release();
-    if (stream)
-        stream->Release();
-    factory->Release();
+        hr = picture.frame->GetSize(&width, &height);
     return SUCCEEDED(hr) && width > 0 && height > 0;
 }
 
 // Decodes inBytes and encodes their first frame as PNG into outBytes.
 bool ReencodePNG(const std::vector<unsigned char>& inBytes, std::vector<unsigned char>* outBytes)
 {
-    IWICImagingFactory* factory = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&factory))))
-        return false;
-    IWICStream* input = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* source = nullptr;
+    Picture picture;
     IStream* output = nullptr;
     IWICBitmapEncoder* encoder = nullptr;
     IWICBitmapFrameEncode* frame = nullptr;
-    HRESULT hr = factory->CreateStream(&input);
-    if (SUCCEEDED(hr))
-        hr = input->InitializeFromMemory(const_cast<BYTE*>(inBytes.data()), (DWORD)inBytes.size());
-    if (SUCCEEDED(hr))
-        hr = factory->CreateDecoderFromStream(input, nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
-    if (SUCCEEDED(hr))
-        hr = decoder->GetFrame(0, &source);
+    HRESULT hr = picture.Open(inBytes);
     if (SUCCEEDED(hr))
         hr = CreateStreamOnHGlobal(nullptr, TRUE, &output);
     if (SUCCEEDED(hr))
-        hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
+        hr = picture.factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
     if (SUCCEEDED(hr))
         hr = encoder->Initialize(output, WICBitmapEncoderNoCache);
     if (SUCCEEDED(hr))
@@ -70,7 +77,7 @@ bool ReencodePNG(const std::vector<unsigned char>& inBytes, std::vector<unsigned
     if (SUCCEEDED(hr))
         hr = frame->Initialize(nullptr);
     if (SUCCEEDED(hr))
-        hr = frame->WriteSource(source, nullptr);
+        hr = frame->WriteSource(picture.frame, nullptr);
     if (SUCCEEDED(hr))
         hr = frame->Commit();
     if (SUCCEEDED(hr))
@@ -89,19 +96,9 @@ bool ReencodePNG(const std::vector<unsigned char>& inBytes, std::vector<unsigned
         else
             hr = E_FAIL;
     }
-    if (frame)
-        frame->Release();
-    if (encoder)
-        encoder->Release();
-    if (output)
-        output->Release();
-    if (source)
-        source->Release();
-    if (decoder)
-        decoder->Release();
-    if (input)
-        input->Release();
-    factory->Release();
+    Release(frame);
+    Release(encoder);
+    Release(output);
     return SUCCEEDED(hr) && !outBytes->empty();
 }
 
