@@ -544,9 +544,13 @@ long BFBridgeSession::Command(BFInstanceRef inInstance, long inMessage, intptr_t
     int slot = SlotOf(inInstance);
     if (slot < 0 || !mRunning)
         return 0;
-    int64_t args[4] = {slot, inMessage, inArg1, inArg2};
+    int64_t args[4] = {slot, inMessage, (int64_t)inArg1, (int64_t)inArg2};
     uint32_t size = 0;
-    if (inMessage == kBFMsg_Track && inArg1 != 0) {
+    // The engine's words are 32-bit: a value that does not fit is not its to get.
+    bool track = inMessage == kBFMsg_Track && inArg1 != 0;
+    if ((!track && !Fits32(args[2])) || !Fits32(args[3]))
+        return 0;
+    if (track) {
         // The record crosses as bytes; the engine gets the bridge's copy.
         if (!BFMemoryProbe::CanRead((const void*)inArg1, sizeof(BFTrackInfo)))
             return 0;
