@@ -91,11 +91,15 @@ native_build() {
   cmake --build "$BUILD/native"
 }
 
+# The Xvfb screen: the stand-ins' largest window (4096 pixels a side) with its frame fits
+# on it whole; what lies off the screen would be left out of their pictures.
+SCREEN=4200x4200x24
+
 # Runs a command inside one Xvfb session with one live wineserver for the prefix.
 in_session() {
   wine_env
   wineserver -k 2>/dev/null || true
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  xvfb-run -a -s "-screen 0 $SCREEN" bash -c '
     wineserver -p >/dev/null 2>&1
     wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
     set +e
