@@ -4,6 +4,9 @@
 
 #include <mmsystem.h>
 
+#include "BFMemoryProbe.h"
+#include "BFVisualAPI.h"
+
 namespace {
 
 const int kRepeats = 7;
@@ -27,6 +30,25 @@ void BenchPlatformCalls(BenchTable& ioTable)
     });
     ioTable.Add({"`VirtualQuery` (the hosts probe each engine record and array with it)",
                  BenchTimes(query.min, query.median), "—", "—", "—", "reported"});
+
+    // The hosts' check of a "GetS" record: one the engine keeps on its stack (the thread
+    // the host calls it on) needs no system call, one anywhere else is asked about.
+    BF_GetSoundData_Params onStack = {};
+    static BF_GetSoundData_Params elsewhere;
+    BenchFigure stackCheck = BenchMeasure(kRepeats, 200000, [&](long n) {
+        for (long i = 0; i < n; ++i)
+            BenchKeep((void*)(intptr_t)BFMemoryProbe::CanWrite(&onStack, sizeof(onStack)));
+    });
+    BenchFigure otherCheck = BenchMeasure(kRepeats, 20000, [&](long n) {
+        for (long i = 0; i < n; ++i)
+            BenchKeep((void*)(intptr_t)BFMemoryProbe::CanWrite(&elsewhere, sizeof(elsewhere)));
+    });
+    ioTable.Add({"a host's check of a \"GetS\" record on the calling thread's stack",
+                 BenchTimes(stackCheck.min, stackCheck.median),
+                 "the same record outside the stack: " + BenchTimes(otherCheck.min, otherCheck.median),
+                 BenchNumber(otherCheck.min / stackCheck.min, 0) + "× / " +
+                     BenchNumber(otherCheck.median / stackCheck.median, 0) + "× faster",
+                 "—", "reported"});
 
     BenchFigure clock = BenchMeasure(kRepeats, 100000, [&](long n) {
         for (long i = 0; i < n; ++i)

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <stdint.h>
+
 namespace {
 
 const DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
@@ -10,16 +12,16 @@ const DWORD kWritable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE
 
 // Regions found accessible while a Scope lives.
 struct KnownRegion {
-    unsigned long start;
-    unsigned long end;      // 0: up to the top of the address space
-    DWORD         protect;
+    uintptr_t start;
+    uintptr_t end;      // 0: up to the top of the address space
+    DWORD     protect;
 };
 const int kKnownRegions = 4;
 KnownRegion sKnown[kKnownRegions];
 int sNumKnown;
 int sScopes;
 
-unsigned long RunInKnown(unsigned long inAddr, DWORD inAccess)
+uintptr_t RunInKnown(uintptr_t inAddr, DWORD inAccess)
 {
     for (int i = 0; i < sNumKnown; ++i) {
         const KnownRegion& r = sKnown[i];
@@ -31,10 +33,10 @@ unsigned long RunInKnown(unsigned long inAddr, DWORD inAccess)
 
 // Bytes from inAddr on that lie in one region with the wanted access; 0 when the
 // region at inAddr lacks it (free, reserved, guarded or protected against it).
-unsigned long AccessibleRun(const void* inAddr, DWORD inAccess)
+uintptr_t AccessibleRun(const void* inAddr, DWORD inAccess)
 {
     if (sScopes > 0) {
-        unsigned long known = RunInKnown((unsigned long)inAddr, inAccess);
+        uintptr_t known = RunInKnown((uintptr_t)inAddr, inAccess);
         if (known != 0)
             return known;
     }
@@ -44,23 +46,41 @@ unsigned long AccessibleRun(const void* inAddr, DWORD inAccess)
     if (mbi.State != MEM_COMMIT || (mbi.Protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0 ||
         (mbi.Protect & inAccess) == 0)
         return 0;
-    unsigned long end = (unsigned long)mbi.BaseAddress + mbi.RegionSize;
+    uintptr_t end = (uintptr_t)mbi.BaseAddress + mbi.RegionSize;
     if (sScopes > 0 && sNumKnown < kKnownRegions)
-        sKnown[sNumKnown++] = KnownRegion{(unsigned long)mbi.BaseAddress, end, mbi.Protect};
-    return end - (unsigned long)inAddr;
+        sKnown[sNumKnown++] = KnownRegion{(uintptr_t)mbi.BaseAddress, end, mbi.Protect};
+    return end - (uintptr_t)inAddr;
+}
+
+// The calling thread's stack between its committed bottom and its base, from the
+// thread information block: always committed and read-write, so a record in it needs
+// no system call. Read afresh each time (nothing is remembered across call-backs).
+bool InOwnStack(uintptr_t inStart, uintptr_t inEnd)
+{
+    // The block is read through the segment register; GCC 12 takes the inlined read of
+    // its self pointer for an access at a small constant address.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+    const NT_TIB* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+#pragma GCC diagnostic pop
+    uintptr_t bottom = (uintptr_t)tib->StackLimit;
+    uintptr_t base = (uintptr_t)tib->StackBase;
+    return bottom < base && inStart >= bottom && inEnd <= base;
 }
 
 bool Accessible(const void* inAddr, unsigned long inSize, DWORD inAccess)
 {
     if (inSize == 0)
         return true;
-    unsigned long start = (unsigned long)inAddr;
+    uintptr_t start = (uintptr_t)inAddr;
     if (start == 0 || start + inSize < start)
         return false;
-    unsigned long at = start;
-    unsigned long end = start + inSize;
+    uintptr_t end = start + inSize;
+    if (InOwnStack(start, end))
+        return true;
+    uintptr_t at = start;
     while (at < end) {
-        unsigned long run = AccessibleRun((const void*)at, inAccess);
+        uintptr_t run = AccessibleRun((const void*)at, inAccess);
         if (run == 0)
             return false;
         at += run;
@@ -88,7 +108,7 @@ long BFMemoryProbe::TextLength(const char* inText, long inMax)
         return 0;
     long len = 0;
     while (len < inMax) {
-        unsigned long run = AccessibleRun(inText + len, kReadable);
+        uintptr_t run = AccessibleRun(inText + len, kReadable);
         if (run == 0)
             break;
         for (; run > 0 && len < inMax; --run, ++len)

@@ -1,7 +1,8 @@
 // Whether memory an engine hands over can be read or written, asked of the system
 // (VirtualQuery) before the host touches it, so that a wrong pointer from the engine
 // becomes an error answer instead of a fault in the player's process. Used for the
-// engine's call-back records and its description record. Allocates nothing.
+// engine's call-back records and its description record. Memory inside the calling
+// thread's own stack is known to be usable without asking. Allocates nothing.
 #pragma once
 
 class BFMemoryProbe {

@@ -30,6 +30,8 @@ void AssignEngineDescName(const BFVisualAPI& inAPI, UtilStr& outName)
 
 }  // namespace
 
+const char kBFEngineName[] = "Polar Lights";
+
 BFVisualAPISession::BFVisualAPISession()
     : mAPI(nullptr), mReleaseAPIFcn(nullptr), mGetAPIFcn(nullptr)
 {
@@ -130,6 +132,17 @@ long BFVisualAPISession::GetEngineInfo(const BFFileSpec& inEngineDir, BFEngineIn
     if (outLibrary != nullptr)
         outLibrary->AssignAbsolutePath(info.libPath, -1);
     return 0;
+}
+
+long BFVisualAPISession::FindEngine(const char* inName, UtilStr* outName, BFFileSpec* outLibrary)
+{
+    BFFileSpec dir;
+    long err = GetEngineDir(inName, &dir);
+    if (err == 0)
+        err = GetEngineInfo(dir, nullptr, outName, nullptr, outLibrary);
+    if (err == 0 && (outLibrary == nullptr || outLibrary->Exists() != 1))
+        err = kBFErrNotAvailable;
+    return err;
 }
 
 long BFVisualAPISession::StartSessionFromEngineName(const char* inName)

@@ -11,6 +11,9 @@
 #include "BFVisualAPI.h"
 #include "SharedLibSession.h"
 
+// The engine both plug-ins drive, found by this name.
+extern const char kBFEngineName[];
+
 class BFVisualAPISession : public BFObject {
 public:
     BFVisualAPISession();
@@ -35,6 +38,10 @@ public:
     // The engine folder of that name in the first engines folder that has one with a
     // description file; a null name answers the executable's folder.
     static long GetEngineDir(const char* inName, BFFileSpec* outFolder);
+    // GetEngineDir, then the name and library of its description; 0 only when that
+    // library exists as a file (kBFErrNotAvailable when it does not). The outputs are
+    // as GetEngineInfo leaves them.
+    static long FindEngine(const char* inName, UtilStr* outName, BFFileSpec* outLibrary);
 
     bool SessionOpen() const { return mLibSession.SessionOpen(); }
     const UtilStr& EngineName() const { return mEngineName; }

@@ -2,8 +2,8 @@
 
 #include <string.h>
 
+#include "BFEngineRequests.h"
 #include "BFError.h"
-#include "BFMemoryProbe.h"
 #include "BFQuickTime.h"
 #include "BFUnicode.h"
 #include "BFWindowInput.h"
@@ -19,10 +19,9 @@ const long kTimerSlackMS = 5;
 // Toolbox mouse-downs closer than this many ticks are a double click.
 const unsigned long kDoubleClickTicks = 35;
 
-// The mouse messages a double click may leave behind: WM_MOUSEMOVE to WM_MBUTTONDBLCLK.
-// Not WM_MOUSELAST, whose value grows with the headers' Windows version (wheel and
-// extra-button messages must stay queued).
-const UINT kFirstClickMsg = 0x200;
+// The last of the mouse messages a double click may leave behind (from WM_MOUSEMOVE on):
+// WM_MBUTTONDBLCLK. Not WM_MOUSELAST, whose value grows with the headers' Windows version
+// (wheel and extra-button messages must stay queued).
 const UINT kLastClickMsg = 0x209;
 
 // "Joys" direction of a toolbox arrow character, or -1.
@@ -39,7 +38,6 @@ long ArrowCharDegrees(unsigned long inChar)
 
 }  // namespace
 
-BFWindowTimerFuncs BFVisualHost::sTimerFuncs = { SetTimer, KillTimer };
 unsigned long BFVisualHost::sLastMouseDownTime = 0;
 
 BFVisualHost::BFVisualHost()
@@ -151,7 +149,7 @@ void BFVisualHost::SetOutputWind(HWND inWind, unsigned long inFlags)
         mOutputWind = nullptr;
     } else if (mOutputWind != nullptr && mOutputWind != inWind) {
         // The old window is no longer ours: leave no timer firing into it.
-        sTimerFuncs.mKillTimer(mOutputWind, (UINT_PTR)this);
+        BFRedrawTimer::Kill(mOutputWind, (UINT_PTR)this);
     }
     mOutputDC = nullptr;
     mOutputFlags = inFlags;
@@ -212,9 +210,10 @@ void BFVisualHost::SetRedrawTimerEnabled(bool inEnable)
     if (mOutputWind != nullptr) {
         // The period follows the frame before the one just drawn (the previous arming).
         if (inEnable)
-            sTimerFuncs.mSetTimer(mOutputWind, (UINT_PTR)this, BFTimerPeriod(mTimerInterval, kTimerSlackMS), RedrawTimerProc);
+            BFRedrawTimer::Arm(mOutputWind, (UINT_PTR)this, BFRedrawTimer::Period(mTimerInterval, kTimerSlackMS),
+                               RedrawTimerProc);
         else
-            sTimerFuncs.mKillTimer(mOutputWind, (UINT_PTR)this);
+            BFRedrawTimer::Kill(mOutputWind, (UINT_PTR)this);
     }
     mTimerInterval = newInterval;
 }
@@ -233,52 +232,14 @@ long BFVisualHost::BFCallbackFcn(void* inRef, long inCode, long inArg1, long inA
 
 long BFVisualHost::DoCallback(long inCode, long inArg1, long)
 {
-    // The records come from the engine: one that is null, or that the process cannot
-    // read or write where the answer goes, is refused before it is touched.
-    void* record = reinterpret_cast<void*>(inArg1);
-    BFMemoryProbe::Scope probes;
-    switch (inCode) {
-        case kBFReq_SetFullscreen:
-            return SetFullscreen(inArg1 != 0);
-        case kBFReq_FullscreenPrefs:
-            if (!BFMemoryProbe::CanRead(record, sizeof(BFFullscreenRes)))
-                return kBFErrBadParam;
-            memcpy(&mFullscreenRes, record, sizeof(mFullscreenRes));
-            return 0;
-        case kBFReq_GetCoverArt:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(BFImageRef)))
-                return kBFErrBadParam;
-            return GetCoverArt(static_cast<BFImageRef*>(record));
-        case kBFReq_ReleaseCoverArt:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(BFImageRef)))
-                return kBFErrBadParam;
-            return ReleaseCoverArt(static_cast<BFImageRef*>(record));
-        case kBFReq_GetSoundData:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(BF_GetSoundData_Params)))
-                return kBFErrBadParam;
-            return GetSoundData(static_cast<BF_GetSoundData_Params*>(record));
-        case kBFReq_GetPlayState:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(long)))
-                return kBFErrBadParam;
-            *static_cast<long*>(record) = GetPlayState();
-            return 0;
-    }
-    return kBFErrUnsupported;
+    return BFAnswerEngineRequest(*this, inCode, inArg1);
 }
 
 long BFVisualHost::OnWindowMessage(unsigned int inMsg, unsigned int inWParam, long inLParam,
                                    int& outHandled)
 {
     outHandled = false;
-
-    long flags = 0;
-    switch (inMsg) {
-        case WM_SYSCHAR:       flags = kBFEvent_Alt; break;
-        case WM_LBUTTONDOWN:   flags = kBFEvent_LeftButton; break;
-        case WM_LBUTTONDBLCLK: flags = kBFEvent_DoubleClick; break;
-        case WM_RBUTTONUP:     flags = kBFEvent_RightButton; break;
-    }
-    flags |= BFKeyStateFlags();
+    long flags = BFMessageFlags(inMsg);
 
     switch (inMsg) {
         case WM_SIZE:
@@ -304,26 +265,8 @@ long BFVisualHost::OnWindowMessage(unsigned int inMsg, unsigned int inWParam, lo
 
         case WM_KEYDOWN:
         case WM_SYSCHAR: {
-            long message = kBFMsg_Key;
-            long arg1;
-            long arg2 = flags;
-            long degrees = BFArrowDegrees(inWParam);
-            if (degrees >= 0) {
-                message = kBFMsg_Joystick;
-                arg1 = kBFJoystickID;
-                arg2 = degrees;
-            } else if (flags & kBFEvent_Control) {
-                arg1 = BFControlKeyCode(inLParam);
-            } else if (flags & kBFEvent_Alt) {
-                // The Alt flag, so WM_SYSCHAR (which carries it) always gives its character.
-                arg1 = (long)inWParam;
-            } else {
-                MSG waiting;
-                arg1 = 0;
-                if (PeekMessageA(&waiting, mOutputWind, WM_CHAR, WM_CHAR, PM_NOREMOVE))
-                    arg1 = (long)waiting.wParam;
-            }
-            if (mInstance != nullptr && mAPI->CommandFcn(mInstance, message, arg1, arg2) != 0) {
+            BFEngineMessage m = BFKeyMessage(inWParam, inLParam, flags, kBFKeyChar_Waiting, mOutputWind);
+            if (mInstance != nullptr && mAPI->CommandFcn(mInstance, m.mMessage, m.mArg1, m.mArg2) != 0) {
                 outHandled = true;
                 return 0;
             }
@@ -345,14 +288,13 @@ long BFVisualHost::OnWindowMessage(unsigned int inMsg, unsigned int inWParam, lo
                     SetFocus(mOutputWind);
             }
             long result = -1;
-            if (mInstance != nullptr && mAPI->CommandFcn(mInstance, kBFMsg_Mouse, inLParam, flags) != 0) {
+            BFEngineMessage m = BFMouseMessage(inLParam, flags);
+            if (mInstance != nullptr && mAPI->CommandFcn(mInstance, m.mMessage, m.mArg1, m.mArg2) != 0) {
                 outHandled = true;
                 result = 0;
             }
-            if (inMsg == WM_LBUTTONDBLCLK && mOutputWind != nullptr) {
-                MSG dropped;
-                PeekMessageA(&dropped, mOutputWind, kFirstClickMsg, kLastClickMsg, PM_REMOVE);
-            }
+            if (inMsg == WM_LBUTTONDBLCLK)
+                BFDropClickLeftover(mOutputWind, kLastClickMsg);
             return result;
         }
     }

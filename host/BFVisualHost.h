@@ -6,18 +6,14 @@
 
 #include <windows.h>
 
+#include <stdint.h>
+
+#include "BFRedrawTimer.h"
 #include "BFTime.h"
 #include "BFToolbox.h"
 #include "BFVisualAPI.h"
 
 class UtilStr;
-
-// How the host arms and kills its redraw timer. Defaults to SetTimer/KillTimer; a
-// test may install recording wrappers (once, before any host exists).
-struct BFWindowTimerFuncs {
-    UINT_PTR (WINAPI* mSetTimer)(HWND, UINT_PTR, UINT, TIMERPROC);
-    BOOL (WINAPI* mKillTimer)(HWND, UINT_PTR);
-};
 
 class BFVisualHost {
 public:
@@ -62,6 +58,13 @@ protected:
     // Arms the timer with the previous interval + 5 ms (never below 0), or kills it.
     virtual void SetRedrawTimerEnabled(bool inEnable);
 
+    // How the engine's requests are answered (BFEngineRequests.h): "FSPr" is kept in
+    // mFullscreenRes, an image given back is a record the shell reads.
+    template <class Host> friend long BFAnswerEngineRequest(Host&, long, intptr_t);
+    static constexpr bool kAnswersFullscreenPrefs = true;
+    static constexpr bool kReadsReleasedImage = true;
+    void SetFullscreenPrefs(const BFFullscreenRes& inRes) { mFullscreenRes = inRes; }
+
 public:
     // A toolbox-style event from the player; true when the engine consumed it.
     bool HandleEvent(EventRecord& ioEvent);
@@ -72,8 +75,6 @@ public:
     long NumSecsIdle() const;
     // Releases the instance and keeps the table; null detaches from the engine.
     void SpecifyEngine(BFVisualAPI* inAPI);
-
-    static BFWindowTimerFuncs sTimerFuncs;
 
 protected:
     static long BFCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2);

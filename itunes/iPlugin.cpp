@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "BFError.h"
-#include "BFMemoryProbe.h"
 #include "BFQuickTime.h"
+#include "BFSoundData.h"
 #include "BFTime.h"
 #include "iTunesPlayerOps.h"
 
@@ -19,6 +19,7 @@ const long kInitialDisplayValue = 0x8000000;
 const long kWaveformSamples = 256;   // two input bytes per channel make one sample
 const long kSpectrumBins = 512;
 const float kWaveformFactor = 0.0021f;
+const double kSpectrumScale = 0.5;   // the two channels' mean
 const long kTrackNotifyGapMS = 2000;
 const long kClockBackMS = 60000;
 
@@ -136,43 +137,19 @@ long iPlugin::GetSoundData(BF_GetSoundData_Params* ioParams)
     if (!ioParams)
         return kBFErrBadParam;
 
-    // Waveform: both channels and two neighbouring samples mixed into one value. The
-    // arrays are the engine's: one that cannot take the values due gets none.
-    long n = (mWaveform0 && mWaveform1) ? kWaveformSamples : 0;
-    if (ioParams->waveformCapacity < n)
-        n = ioParams->waveformCapacity;
-    if (n < 0 || !BFMemoryProbe::CanWrite(ioParams->waveform, (unsigned long)n * sizeof(float)))
-        n = 0;
-    const float k = ioParams->waveformScale * kWaveformFactor;
-    for (long i = 0; i < n; i++) {
-        long sum = (long)mWaveform0[2 * i] + mWaveform0[2 * i + 1] + mWaveform1[2 * i] +
-                   mWaveform1[2 * i + 1] - 512;
-        ioParams->waveform[i] = (float)sum * k;
-    }
-    ioParams->waveformCount = n;
+    // Waveform: both channels and two neighbouring samples mixed into one value.
+    const unsigned char* w0 = mWaveform0;
+    const unsigned char* w1 = mWaveform1;
+    BFFillWaveform(*ioParams, (w0 && w1) ? kWaveformSamples : 0, ioParams->waveformScale * kWaveformFactor,
+                   [w0, w1](long i) {
+                       return (long)w0[2 * i] + w0[2 * i + 1] + w1[2 * i] + w1[2 * i + 1] - 512;
+                   });
 
     // Spectrum: the mean of both channels over binsPerValue bins per value.
-    long limit = (mSpectrum0 && mSpectrum1) ? kSpectrumBins : 0;
-    long bins = ioParams->binsPerValue;
-    long index = ioParams->firstBin;
-    long count = 0;
-    long due = 0;   // values the loop below writes
-    if (bins >= 1 && index >= 0 && index < limit) {
-        due = (limit - index - 1) / bins + 1;
-        if (ioParams->spectrumCapacity < due)
-            due = ioParams->spectrumCapacity < 0 ? 0 : ioParams->spectrumCapacity;
-    }
-    if (due > 0 && BFMemoryProbe::CanWrite(ioParams->spectrum, (unsigned long)due * sizeof(float))) {
-        const float f = 0.5f / (float)bins;
-        while (count < ioParams->spectrumCapacity && index < limit) {
-            long sum = 0;
-            for (long b = 0; b < bins && index < limit; b++, index++)
-                sum += (long)mSpectrum0[index] + mSpectrum1[index];
-            ioParams->spectrum[count] = (float)sum * f;
-            count++;
-        }
-    }
-    ioParams->spectrumCount = count;
+    const unsigned char* s0 = mSpectrum0;
+    const unsigned char* s1 = mSpectrum1;
+    BFFillSpectrum(*ioParams, (s0 && s1) ? kSpectrumBins : 0, kSpectrumScale,
+                   [s0, s1](long i) { return (long)s0[i] + s1[i]; });
     return 0;
 }
 

@@ -21,7 +21,7 @@ bool AttachEngine(iPlugin* ioPlugin)
 {
     if (ioPlugin->mAPI)
         return true;
-    if (ioPlugin->mEngineSession.StartSessionFromEngineName(kiPluginName) != 0)
+    if (ioPlugin->mEngineSession.StartSessionFromEngineName(kBFEngineName) != 0)
         return false;
     ioPlugin->SpecifyEngine(ioPlugin->mEngineSession.mAPI);
     return true;

@@ -4,7 +4,7 @@
 
 #include "iTunesVisualAPI.h"
 
-// The product name: registered with the player and used to find the engine.
+// The name the visualizer is registered with in the player.
 extern const char kiPluginName[];
 
 extern "C" {

@@ -6,11 +6,9 @@
 #include <string.h>
 
 #include "BFError.h"
-#include "BFWindowInput.h"
+#include "BFRedrawTimer.h"
 
 namespace {
-
-const char kEngineName[] = "Polar Lights";
 
 // Frame delay of a tick that had no instance or no engine.
 const long kIdleFrameDelay = 100;
@@ -53,7 +51,6 @@ static_assert(sizeof(WMPVisualHost::kMediaCenterDesc) == 98, "97 characters and 
 
 WMPVisualHost* WMPVisualHost::sCurrentHost = nullptr;
 WMPVisualHost* WMPVisualHost::sTimerTable[kWMPNumTimerSlots] = {};
-BFWindowTimerFuncs WMPVisualHost::sTimerFuncs = { SetTimer, KillTimer };
 WMPVisualHost::TickGuard* WMPVisualHost::sTicks = nullptr;
 
 WMPVisualHost::TickGuard::TickGuard(WMPVisualHost* inHost)
@@ -110,18 +107,10 @@ long WMPVisualHost::StartEngine()
 {
     mEngineFound = false;
     long firstResult = 0;
-    const char* names[] = { kEngineName, nullptr };   // then the engine beside the executable
+    const char* names[] = { kBFEngineName, nullptr };   // then the engine beside the executable
     for (int attempt = 0; attempt < 2 && !mEngineFound; ++attempt) {
-        BFFileSpec dir;
-        long result = BFVisualAPISession::GetEngineDir(names[attempt], &dir);
-        if (result == 0)
-            result = BFVisualAPISession::GetEngineInfo(dir, nullptr, &mEngineName, nullptr, &mEngineLib);
-        if (result == 0) {
-            if (mEngineLib.Exists() == 1)
-                mEngineFound = true;
-            else
-                result = kBFErrNotAvailable;
-        }
+        long result = BFVisualAPISession::FindEngine(names[attempt], &mEngineName, &mEngineLib);
+        mEngineFound = result == 0;
         if (attempt == 0)
             firstResult = result;
     }
@@ -181,7 +170,7 @@ void WMPVisualHost::DropTimer()
 {
     if (mTimerSlot < 0)
         return;
-    sTimerFuncs.mKillTimer(mOutputWind, kWMPTimerIDBase + mTimerSlot);
+    BFRedrawTimer::Kill(mOutputWind, kWMPTimerIDBase + mTimerSlot);
     if (sTimerTable[mTimerSlot] == this)
         sTimerTable[mTimerSlot] = nullptr;
     mTimerSlot = -1;
@@ -205,7 +194,7 @@ void WMPVisualHost::SetOutputWindow(HWND inWind)
         for (int slot = 0; slot < kWMPNumTimerSlots; ++slot) {
             if (sTimerTable[slot] != nullptr)
                 continue;
-            if (sTimerFuncs.mSetTimer(inWind, kWMPTimerIDBase + slot, 0, RedrawTimerProc) != 0) {
+            if (BFRedrawTimer::Arm(inWind, kWMPTimerIDBase + slot, 0, RedrawTimerProc)) {
                 sTimerTable[slot] = this;
                 mTimerSlot = slot;
             }
@@ -226,7 +215,7 @@ void CALLBACK WMPVisualHost::RedrawTimerProc(HWND inWind, UINT, UINT_PTR inID, D
     WMPVisualHost* host = sTimerTable[slot];
     if (host == nullptr) {
         // Nobody owns this timer any more.
-        sTimerFuncs.mKillTimer(inWind, inID);
+        BFRedrawTimer::Kill(inWind, inID);
         return;
     }
     host->RedrawTick();
@@ -235,7 +224,7 @@ void CALLBACK WMPVisualHost::RedrawTimerProc(HWND inWind, UINT, UINT_PTR inID, D
     // pointer is compared before it is used again.
     if (sTimerTable[slot] != host || host->mTimerSlot != slot || host->mOutputWind != inWind)
         return;
-    sTimerFuncs.mSetTimer(inWind, inID, BFTimerPeriod(host->mFrameDelay, kTimerSlackMS), RedrawTimerProc);
+    BFRedrawTimer::Arm(inWind, inID, BFRedrawTimer::Period(host->mFrameDelay, kTimerSlackMS), RedrawTimerProc);
 }
 
 void WMPVisualHost::RedrawTick()

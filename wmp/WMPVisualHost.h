@@ -11,8 +11,8 @@
 
 #include "BFFileSpec.h"
 #include "BFVisualAPI.h"
+#include "BFRedrawTimer.h"
 #include "BFVisualAPISession.h"
-#include "BFVisualHost.h"
 #include "UtilStr.h"
 #include "WMPInterfaces.h"
 
@@ -69,14 +69,20 @@ public:
     static const char kMediaPlayerDesc[];
     static const char kMediaCenterDesc[];
 
-    // How the redraw timers are armed and killed: SetTimer/KillTimer unless a test
-    // installs recording wrappers (before any host exists).
-    static BFWindowTimerFuncs sTimerFuncs;
-
 protected:
     static void CALLBACK RedrawTimerProc(HWND inWind, UINT inMsg, UINT_PTR inID, DWORD inTime);
-    long GetSoundData(BF_GetSoundData_Params* ioParams);
     long DoCallback(long inCode, long inArg1, long inArg2);
+    // The answers to the engine's requests (BFEngineRequests.h): full screen is asked of
+    // the player, the cover-art bytes stay the host's ("RArt" reads nothing), "FSPr" is
+    // not answered.
+    template <class Host> friend long BFAnswerEngineRequest(Host&, long, intptr_t);
+    static constexpr bool kAnswersFullscreenPrefs = false;
+    static constexpr bool kReadsReleasedImage = false;
+    long SetFullscreen(bool inEnter);
+    long GetCoverArt(BFImageRef* ioImage);
+    long ReleaseCoverArt(BFImageRef* ioImage);
+    long GetSoundData(BF_GetSoundData_Params* ioParams);
+    long GetPlayState() const { return mPlayState; }
     // Kills this host's redraw timer and frees its table entry, if it has one.
     void DropTimer();
 

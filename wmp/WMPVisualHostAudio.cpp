@@ -3,8 +3,9 @@
 // UpdateAudio and "GetS" run per frame: they work in the fixed member buffers.
 #include "WMPVisualHost.h"
 
+#include "BFEngineRequests.h"
 #include "BFError.h"
-#include "BFMemoryProbe.h"
+#include "BFSoundData.h"
 #include "BFWindowInput.h"
 
 namespace {
@@ -16,8 +17,8 @@ const double kSpectrumFactor = 0.2;
 
 const char kPlayerWindowClass[] = "WMPlayerApp";
 
-// Mouse messages a double click may leave queued: WM_MOUSEFIRST to WM_MOUSEWHEEL.
-const UINT kFirstMouseMsg = 0x200;
+// The last of the mouse messages a double click may leave queued (from WM_MOUSEFIRST
+// on): WM_MOUSEWHEEL.
 const UINT kLastMouseMsg = 0x20A;
 
 void StoreResult(LRESULT* outResult, LRESULT inValue)
@@ -65,39 +66,12 @@ long WMPVisualHost::GetSoundData(BF_GetSoundData_Params* ioParams)
     }
 
     mSubFrame = (mSubFrame + 1) % kNumWaveWindows;
-    long offset = mSubFrame * kWMPNumLevels / kNumWaveWindows;
-    long count = kWMPNumLevels - offset;
-    long capacity = ioParams->waveformCapacity > 0 ? ioParams->waveformCapacity : 0;
-    if (count > capacity)
-        count = capacity;
-    // The arrays are the engine's: one that cannot take the values due gets none.
-    if (!BFMemoryProbe::CanWrite(ioParams->waveform, (unsigned long)count * sizeof(float)))
-        count = 0;
-    float waveFactor = (float)(ioParams->waveformScale * kWaveFactor);
-    for (long j = 0; j < count; ++j)
-        ioParams->waveform[j] = (float)mWave[offset + j] * waveFactor;
-    ioParams->waveformCount = count;
-
-    long delivered = 0;
-    long binsPerValue = ioParams->binsPerValue;
-    long bin = ioParams->firstBin;
-    capacity = ioParams->spectrumCapacity > 0 ? ioParams->spectrumCapacity : 0;
-    long due = 0;   // values the loop below writes
-    if (binsPerValue >= 1 && bin >= 0 && bin < kWMPNumLevels) {
-        due = (kWMPNumLevels - bin - 1) / binsPerValue + 1;
-        if (due > capacity)
-            due = capacity;
-    }
-    if (due > 0 && BFMemoryProbe::CanWrite(ioParams->spectrum, (unsigned long)due * sizeof(float))) {
-        float specFactor = (float)(kSpectrumFactor / binsPerValue);
-        while (delivered < capacity && bin < kWMPNumLevels) {
-            long sum = 0;
-            for (long k = 0; k < binsPerValue && bin < kWMPNumLevels; ++k, ++bin)
-                sum += mSpectrum[bin];
-            ioParams->spectrum[delivered++] = (float)sum * specFactor;
-        }
-    }
-    ioParams->spectrumCount = delivered;
+    const long offset = mSubFrame * kWMPNumLevels / kNumWaveWindows;
+    const long* wave = mWave + offset;
+    BFFillWaveform(*ioParams, kWMPNumLevels - offset, (float)(ioParams->waveformScale * kWaveFactor),
+                   [wave](long i) { return wave[i]; });
+    const long* spectrum = mSpectrum;
+    BFFillSpectrum(*ioParams, kWMPNumLevels, kSpectrumFactor, [spectrum](long i) { return spectrum[i]; });
     return 0;
 }
 
@@ -110,59 +84,41 @@ long WMPVisualHost::WMPCallbackFcn(void* inRef, long inCode, long inArg1, long i
 
 long WMPVisualHost::DoCallback(long inCode, long inArg1, long)
 {
-    // The records come from the engine: one that is null, or that the process cannot
-    // write where the answer goes, is refused before it is touched.
-    void* record = reinterpret_cast<void*>(inArg1);
-    BFMemoryProbe::Scope probes;
-    switch (inCode) {
-        case kBFReq_SetFullscreen: {
-            if ((inArg1 != 0) == mFullscreen)
-                return 0;
-            HWND player = FindWindowA(kPlayerWindowClass, nullptr);
-            if (player == nullptr)
-                return kBFErrUnknown;
-            // Alt+Enter, the player's own full-screen toggle; mFullscreen follows from
-            // the player's GoFullscreen.
-            SetForegroundWindow(player);
-            PostMessageA(player, WM_SYSKEYDOWN, VK_RETURN, 0);
-            return 0;
-        }
-        case kBFReq_ReleaseCoverArt:
-            return 0;   // the bytes stay the host's until the next media change
-        case kBFReq_GetCoverArt: {
-            if (!BFMemoryProbe::CanWrite(record, sizeof(BFImageRef)))
-                return kBFErrBadParam;
-            if (mCoverArt.Length() == 0)
-                return kBFErrNoCoverArt;
-            BFImageRef* image = static_cast<BFImageRef*>(record);
-            image->kind = kBFImage_FileBytes;
-            image->data = mCoverArt.CStr();
-            image->size = mCoverArt.Length();
-            return 0;
-        }
-        case kBFReq_GetSoundData:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(BF_GetSoundData_Params)))
-                return kBFErrBadParam;
-            return GetSoundData(static_cast<BF_GetSoundData_Params*>(record));
-        case kBFReq_GetPlayState:
-            if (!BFMemoryProbe::CanWrite(record, sizeof(long)))
-                return kBFErrBadParam;
-            *static_cast<long*>(record) = mPlayState;
-            return 0;
-    }
-    return kBFErrUnsupported;
+    return BFAnswerEngineRequest(*this, inCode, inArg1);
+}
+
+long WMPVisualHost::SetFullscreen(bool inEnter)
+{
+    if (inEnter == mFullscreen)
+        return 0;
+    HWND player = FindWindowA(kPlayerWindowClass, nullptr);
+    if (player == nullptr)
+        return kBFErrUnknown;
+    // Alt+Enter, the player's own full-screen toggle; mFullscreen follows from the
+    // player's GoFullscreen.
+    SetForegroundWindow(player);
+    PostMessageA(player, WM_SYSKEYDOWN, VK_RETURN, 0);
+    return 0;
+}
+
+long WMPVisualHost::GetCoverArt(BFImageRef* ioImage)
+{
+    if (mCoverArt.Length() == 0)
+        return kBFErrNoCoverArt;
+    ioImage->kind = kBFImage_FileBytes;
+    ioImage->data = mCoverArt.CStr();
+    ioImage->size = mCoverArt.Length();
+    return 0;
+}
+
+long WMPVisualHost::ReleaseCoverArt(BFImageRef*)
+{
+    return 0;   // the bytes stay the host's until the next media change
 }
 
 HRESULT WMPVisualHost::OnWindowMessage(UINT inMsg, WPARAM inWParam, LPARAM inLParam, LRESULT* outResult)
 {
-    long flags = 0;
-    switch (inMsg) {
-        case WM_LBUTTONDOWN:   flags = kBFEvent_LeftButton; break;
-        case WM_LBUTTONDBLCLK: flags = kBFEvent_DoubleClick; break;
-        case WM_RBUTTONUP:     flags = kBFEvent_RightButton; break;
-    }
-    if (inMsg == WM_KEYDOWN || flags != 0)
-        flags |= BFKeyStateFlags();
+    long flags = BFMessageFlags(inMsg);
 
     if (mInstance == nullptr)
         return S_FALSE;
@@ -182,20 +138,8 @@ HRESULT WMPVisualHost::OnWindowMessage(UINT inMsg, WPARAM inWParam, LPARAM inLPa
             return S_OK;
 
         case WM_KEYDOWN: {
-            long message = kBFMsg_Key;
-            long arg1;
-            long arg2 = flags;
-            long degrees = BFArrowDegrees(inWParam);
-            if (degrees >= 0) {
-                message = kBFMsg_Joystick;
-                arg1 = kBFJoystickID;
-                arg2 = degrees;
-            } else if (flags & kBFEvent_Control) {
-                arg1 = BFControlKeyCode(inLParam);
-            } else {
-                arg1 = (long)(MapVirtualKeyA((UINT)inWParam, MAPVK_VK_TO_CHAR) & 0xFFFF);
-            }
-            if (api->CommandFcn(mInstance, message, arg1, arg2) == 0 && mOutputWind != nullptr) {
+            BFEngineMessage m = BFKeyMessage(inWParam, inLParam, flags, kBFKeyChar_Mapped, mOutputWind);
+            if (api->CommandFcn(mInstance, m.mMessage, m.mArg1, m.mArg2) == 0 && mOutputWind != nullptr) {
                 // The engine did not take the key: the player still gets it.
                 HWND parent = GetParent(mOutputWind);
                 if (parent != nullptr)
@@ -207,7 +151,8 @@ HRESULT WMPVisualHost::OnWindowMessage(UINT inMsg, WPARAM inWParam, LPARAM inLPa
 
         case WM_LBUTTONDOWN:
         case WM_RBUTTONUP: {
-            long taken = api->CommandFcn(mInstance, kBFMsg_Mouse, (long)inLParam, flags);
+            BFEngineMessage m = BFMouseMessage(inLParam, flags);
+            long taken = api->CommandFcn(mInstance, m.mMessage, m.mArg1, m.mArg2);
             if (!mMediaCenter && mOutputWind != nullptr)
                 SetFocus(mOutputWind);
             if (taken == 0)
@@ -217,12 +162,10 @@ HRESULT WMPVisualHost::OnWindowMessage(UINT inMsg, WPARAM inWParam, LPARAM inLPa
         }
 
         case WM_LBUTTONDBLCLK: {
-            if (api->CommandFcn(mInstance, kBFMsg_Mouse, (long)inLParam, flags) == 0)
+            BFEngineMessage m = BFMouseMessage(inLParam, flags);
+            if (api->CommandFcn(mInstance, m.mMessage, m.mArg1, m.mArg2) == 0)
                 return S_FALSE;
-            if (mOutputWind != nullptr) {
-                MSG dropped;
-                PeekMessageA(&dropped, mOutputWind, kFirstMouseMsg, kLastMouseMsg, PM_REMOVE);
-            }
+            BFDropClickLeftover(mOutputWind, kLastMouseMsg);
             StoreResult(outResult, 0);
             return S_OK;
         }

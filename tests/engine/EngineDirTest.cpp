@@ -155,3 +155,40 @@ TEST(EngineDir, MissingEnginesFolder)
 }
 
 }  // namespace
+
+// FindEngine: the folder search and the description, and a library that must be there.
+TEST(EngineDir, FindEngineWantsTheLibraryToExist)
+{
+    const std::wstring name = UniqueName(L"Find Engine");
+    const struct {
+        const char* what;
+        const char* info;        // null: no engine folder at all
+        bool        makeLibrary;
+        long        want;
+        const char* wantName;
+    } cases[] = {
+        {"library there", "Found One\nlib\\found.dll\n", true, 0, "Found One"},
+        {"library missing", "Found One\nlib\\found.dll\n", false, kBFErrNotAvailable, "Found One"},
+        {"library is the folder", "Found One\n", false, kBFErrNotAvailable, "Found One"},
+        {"no engine", nullptr, false, kBFErrFolderNotFound, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<EngineInstall> install;
+        if (c.info != nullptr) {
+            install.reset(new EngineInstall(ProgramFilesDir(), name));
+            install->WriteInfo(c.info);
+            if (c.makeLibrary) {
+                MakeFolders(*install / L"lib");
+                WriteBytes(*install / L"lib\\found.dll", "MZ");
+            }
+        }
+        UtilStr foundName;
+        BFFileSpec library;
+        EXPECT_EQ(c.want, BFVisualAPISession::FindEngine(Narrow(name).c_str(), &foundName, &library));
+        EXPECT_EQ(std::string(c.wantName), std::string(foundName.CStr(), foundName.Length()));
+        if (c.want == 0) {
+            EXPECT_EQ(PathOf(library), Narrow(*install / L"lib\\found.dll"));
+        }
+    }
+}

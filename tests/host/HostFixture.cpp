@@ -104,8 +104,8 @@ void HostTest::SetUpTestSuite()
     ASSERT_TRUE(sEngine.Bind(RECORDING_ENGINE_DLL)) << RECORDING_ENGINE_DLL;
     ASSERT_EQ(0, sEngine.GetAPI(kBFVisualAPIVersion, &sAPI, 0));
     ASSERT_NE(nullptr, sAPI);
-    BFVisualHost::sTimerFuncs.mSetTimer = RecordSetTimer;
-    BFVisualHost::sTimerFuncs.mKillTimer = RecordKillTimer;
+    BFRedrawTimer::sFuncs.mSetTimer = RecordSetTimer;
+    BFRedrawTimer::sFuncs.mKillTimer = RecordKillTimer;
 }
 
 void HostTest::SetUp()

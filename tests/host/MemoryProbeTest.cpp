@@ -1,11 +1,13 @@
-// BFMemoryProbe: what it answers for pages of each protection, and that inside a scope
-// it asks the system once per region while never carrying an answer across scopes.
+// BFMemoryProbe: what it answers for pages of each protection, that inside a scope it
+// asks the system once per region while never carrying an answer across scopes, and
+// that memory of the calling thread's own stack is answered without asking.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include "BFMemoryProbe.h"
 #include "ImportPatch.h"
+#include "TestPages.h"
 
 namespace {
 
@@ -23,14 +25,9 @@ class MemoryProbeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SYSTEM_INFO info;
-        GetSystemInfo(&info);
-        mPage = info.dwPageSize;
-        mBase = static_cast<char*>(VirtualAlloc(nullptr, 3 * mPage, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
-        ASSERT_NE(mBase, nullptr);
-        DWORD old;
-        ASSERT_TRUE(VirtualProtect(mBase + mPage, mPage, PAGE_READONLY, &old));
-        ASSERT_TRUE(VirtualProtect(mBase + 2 * mPage, mPage, PAGE_NOACCESS, &old));
+        ASSERT_TRUE(mPages.Ok());
+        mBase = mPages.Page(0);
+        mPage = mPages.PageSize();
         sQueries = 0;
         sRealQuery = reinterpret_cast<decltype(sRealQuery)>(
             FakeSwapImport(GetModuleHandleW(nullptr), "kernel32.dll", "VirtualQuery", (void*)CountingQuery));
@@ -40,9 +37,9 @@ protected:
     {
         if (sRealQuery != nullptr)
             FakeSwapImport(GetModuleHandleW(nullptr), "kernel32.dll", "VirtualQuery", (void*)sRealQuery);
-        VirtualFree(mBase, 0, MEM_RELEASE);
     }
 
+    TestPages mPages{PAGE_READWRITE, PAGE_READONLY, PAGE_NOACCESS};
     char* mBase = nullptr;
     unsigned long mPage = 0;
 };
@@ -118,6 +115,95 @@ TEST_F(MemoryProbeTest, NoAnswerOutlivesAScopeOrSurvivesANestedOne)
     }
     EXPECT_FALSE(BFMemoryProbe::CanWrite(mBase, 16)) << "the inner scope's end forgets";
     ASSERT_TRUE(VirtualProtect(mBase, mPage, PAGE_READWRITE, &old));
+}
+
+// The calling thread's stack between its committed bottom and its base.
+struct StackBounds {
+    const char* bottom;
+    const char* base;
+};
+
+StackBounds OwnStack()
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"   // GCC 12 on the segment read of the block
+    const NT_TIB* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+#pragma GCC diagnostic pop
+    return StackBounds{static_cast<const char*>(tib->StackLimit), static_cast<const char*>(tib->StackBase)};
+}
+
+// What the system says of the page at inAddr, asked past the counting.
+bool SystemSaysWritable(const void* inAddr)
+{
+    MEMORY_BASIC_INFORMATION mbi;
+    if (sRealQuery(inAddr, &mbi, sizeof(mbi)) == 0)
+        return false;
+    return mbi.State == MEM_COMMIT && (mbi.Protect & (PAGE_GUARD | PAGE_NOACCESS)) == 0 &&
+           (mbi.Protect & (PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY)) != 0;
+}
+
+TEST_F(MemoryProbeTest, RecordsOnTheCallersStackNeedNoSystemCall)
+{
+    char record[64] = {};
+    StackBounds stack = OwnStack();
+    ASSERT_TRUE(record > stack.bottom && record + sizeof(record) <= stack.base) << "a local lies in the stack";
+
+    EXPECT_TRUE(BFMemoryProbe::CanWrite(record, sizeof(record)));
+    EXPECT_TRUE(BFMemoryProbe::CanRead(record, sizeof(record)));
+    EXPECT_TRUE(BFMemoryProbe::CanWrite(stack.bottom, 16)) << "the committed bottom of the stack";
+    EXPECT_TRUE(BFMemoryProbe::CanWrite(stack.base - 16, 16)) << "its last bytes";
+    EXPECT_EQ(sQueries, 0);
+
+    // Anything reaching past the stack, or outside it, is asked about, every time.
+    EXPECT_EQ(BFMemoryProbe::CanWrite(stack.base - 8, 16), SystemSaysWritable(stack.base)) << "across the base";
+    EXPECT_GE(sQueries, 1);
+    sQueries = 0;
+    EXPECT_EQ(BFMemoryProbe::CanWrite(stack.bottom - 16, 16), SystemSaysWritable(stack.bottom - 16))
+        << "below the committed bottom";
+    EXPECT_EQ(sQueries, 1);
+    sQueries = 0;
+    EXPECT_TRUE(BFMemoryProbe::CanWrite(mBase, 16));
+    EXPECT_TRUE(BFMemoryProbe::CanWrite(mBase, 16));
+    EXPECT_EQ(sQueries, 2);
+}
+
+struct Shared {
+    StackBounds stack;
+    HANDLE ready;
+    HANDLE done;
+};
+
+DWORD WINAPI ReportStack(LPVOID inShared)
+{
+    Shared* s = static_cast<Shared*>(inShared);
+    s->stack = OwnStack();
+    SetEvent(s->ready);
+    WaitForSingleObject(s->done, INFINITE);
+    return 0;
+}
+
+// Another thread's stack is not the caller's: it is asked about like any memory, and a
+// part of it that is not committed is refused.
+TEST_F(MemoryProbeTest, AnotherThreadsStackIsAskedAbout)
+{
+    Shared shared = {{nullptr, nullptr}, CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    ASSERT_NE(shared.ready, nullptr);
+    ASSERT_NE(shared.done, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, ReportStack, &shared, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(shared.ready, 20000), WAIT_OBJECT_0);
+
+    EXPECT_TRUE(BFMemoryProbe::CanWrite(shared.stack.base - 16, 16));
+    EXPECT_EQ(sQueries, 1);
+    EXPECT_EQ(BFMemoryProbe::CanWrite(shared.stack.bottom - 1, 1), SystemSaysWritable(shared.stack.bottom - 1))
+        << "below that stack's committed bottom";
+    EXPECT_EQ(sQueries, 2);
+
+    SetEvent(shared.done);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    CloseHandle(shared.ready);
+    CloseHandle(shared.done);
 }
 
 }  // namespace

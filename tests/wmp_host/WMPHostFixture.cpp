@@ -107,8 +107,8 @@ void WMPHostTest::SetUpTestSuite()
     ASSERT_TRUE(sInstall.Install(RECORDING_ENGINE_DLL)) << RECORDING_ENGINE_DLL;
     ASSERT_TRUE(sEngine.Bind(sInstall.InstalledDllA().c_str())) << sInstall.InstalledDllA();
     ASSERT_TRUE(BSTRLedger::Install());
-    WMPVisualHost::sTimerFuncs.mSetTimer = RecordSetTimer;
-    WMPVisualHost::sTimerFuncs.mKillTimer = RecordKillTimer;
+    BFRedrawTimer::sFuncs.mSetTimer = RecordSetTimer;
+    BFRedrawTimer::sFuncs.mKillTimer = RecordKillTimer;
 }
 
 void WMPHostTest::TearDownTestSuite()

@@ -95,8 +95,8 @@ TEST_F(WMPHostFrames, FramesAllocateNothing)
 
     // And through the real timer: a few ticks with the timer procedure re-arming (with
     // the plain timer calls: the fixture's recording wrappers allocate).
-    const BFWindowTimerFuncs recording = WMPVisualHost::sTimerFuncs;
-    WMPVisualHost::sTimerFuncs = BFWindowTimerFuncs{ SetTimer, KillTimer };
+    const BFWindowTimerFuncs recording = BFRedrawTimer::sFuncs;
+    BFRedrawTimer::sFuncs = BFWindowTimerFuncs{ SetTimer, KillTimer };
     size_t before = sEngine.Calls(kREC_Render).size();
     sAllocs = 0;
     sCounting = true;
@@ -107,7 +107,7 @@ TEST_F(WMPHostFrames, FramesAllocateNothing)
         return done;
     });
     sCounting = false;
-    WMPVisualHost::sTimerFuncs = recording;
+    BFRedrawTimer::sFuncs = recording;
     EXPECT_TRUE(ticked);
     EXPECT_EQ(0, sAllocs);
     EXPECT_EQ(6u, sEngine.Calls(kREC_Callback).size() / sEngine.Calls(kREC_Render).size());
