@@ -182,20 +182,7 @@ case "$cmd" in
       log "the reference engine is not built yet: playing with the recording engine (the pictures stay dark)"
       engine=(--engine recording)
     fi
-    mkdir -p "$ROOT/out"
-    rc=0
-    log "the iTunes plug-in in the stand-in iTunes"
-    in_session "$BUILD/wine-run.sh" "$BUILD/tools/iTunesStandIn.exe" --snapshot "$ROOT/out/itunes.png" \
-      "${engine[@]}" "$@" || rc=1
-    if [ -f "$ROOT/dist/PolarLights_WMP.dll" ] && [ -f "$BUILD/tools/wmplayer.exe" ]; then
-      log "the Media Player plug-in in the stand-in Media Player"
-      in_session "$BUILD/wine-run.sh" "$BUILD/tools/wmplayer.exe" --snapshot "$ROOT/out/wmp.png" \
-        "${engine[@]}" "$@" || rc=1
-    else
-      log "the Media Player plug-in is not built yet: only the iTunes half ran"
-    fi
-    [ $rc -eq 0 ] && log "pictures in $ROOT/out/"
-    exit $rc
+    in_session bash "$ROOT/tools/run_standins.sh" "$BUILD" "$ROOT/dist" "$ROOT/out" "${engine[@]}" "$@"
     ;;
   *)
     sed -n '2,/^set /{/^#/p}' "$0" | sed 's/^# \{0,1\}//'

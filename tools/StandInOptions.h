@@ -1,7 +1,8 @@
 // The command line both stand-in players take:
 //   --wav FILE  --seconds N  --size WxH  --title T  --artist A  --album B  --cover FILE
-//   --snapshot FILE.png  --engine reference|recording  --plugin DLL
-// Paths may be Unix paths (reached through drive Z:) or Windows paths.
+//   --snapshot FILE.png  --engine reference|recording  --plugin DLL  --check
+// Paths may be Unix paths (reached through drive Z:) or Windows paths. --check reads and
+// checks the rest (the sound file and the cover too) and ends without playing.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ struct StandInOptions {
     std::wstring snapshot;      // empty: no picture written
     bool         recordingEngine = false;
     std::wstring plugin;        // empty: the plug-in in dist/
+    bool         checkOnly = false;
 
     static constexpr double kMaxSeconds = 600;
     static constexpr int kMinSide = 16;
