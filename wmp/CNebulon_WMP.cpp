@@ -42,13 +42,7 @@ CNebulon_WMP::CNebulon_WMP(IUnknown* inOuter)
       mTypeInfo(nullptr)
 {
     // Every effects object of the process shares the one host.
-    if (WMPVisualHost::sCurrentHost != nullptr) {
-        mHost = WMPVisualHost::sCurrentHost;
-        mHost->mRefCount++;
-    } else {
-        mHost = new (std::nothrow) WMPVisualHost();
-        WMPVisualHost::sCurrentHost = mHost;
-    }
+    mHost = WMPVisualHost::AcquireShared();
     WMPModule::Lock();
 }
 
@@ -62,12 +56,7 @@ void CNebulon_WMP::FinalRelease()
 {
     static_cast<IWMPEffects2*>(this)->Destroy();
     if (mHost != nullptr) {
-        if (--mHost->mRefCount <= 0) {
-            mHost->EndEngine();
-            if (WMPVisualHost::sCurrentHost == mHost)
-                WMPVisualHost::sCurrentHost = nullptr;
-            delete mHost;
-        }
+        mHost->ReleaseShared();
         mHost = nullptr;
     }
     WMPModule::Unlock();

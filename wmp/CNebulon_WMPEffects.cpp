@@ -88,7 +88,7 @@ HRESULT STDMETHODCALLTYPE CNebulon_WMP::SetCurrentPreset(LONG inPreset)
         inPreset = 0;
     // The one preset is always current.
     if (mHost != nullptr)
-        mHost->mPreset = inPreset;
+        mHost->SetPreset(inPreset);
     return S_OK;
 }
 
@@ -96,7 +96,7 @@ HRESULT STDMETHODCALLTYPE CNebulon_WMP::GetCurrentPreset(LONG* outPreset)
 {
     if (outPreset == nullptr)
         return E_POINTER;
-    *outPreset = mHost != nullptr ? mHost->mPreset : 0;
+    *outPreset = mHost != nullptr ? mHost->Preset() : 0;
     return S_OK;
 }
 
@@ -110,7 +110,7 @@ HRESULT STDMETHODCALLTYPE CNebulon_WMP::GoFullscreen(BOOL inFullscreen)
 {
     // Takes effect at the host's next window hand-over.
     if (mHost != nullptr)
-        mHost->mFullscreen = (inFullscreen != FALSE);
+        mHost->SetPlayerFullscreen(inFullscreen != FALSE);
     return S_OK;
 }
 
@@ -123,7 +123,7 @@ HRESULT STDMETHODCALLTYPE CNebulon_WMP::Create(HWND inParent)
 {
     // Output already in our window moves at once; otherwise the next RenderWindowed
     // hands the new window over.
-    if (mHost != nullptr && mParentWind != nullptr && mParentWind == mHost->mOutputWind)
+    if (mHost != nullptr && mParentWind != nullptr && mParentWind == mHost->OutputWindow())
         mHost->SetOutputWindow(inParent);
     mParentWind = inParent;
     return S_OK;
@@ -160,6 +160,6 @@ HRESULT STDMETHODCALLTYPE CNebulon_WMP::RenderWindowed(TimedLevel* inLevels, BOO
     mHost->UpdateAudio(state, inLevels);
     // Frames come from the host's redraw timer; this only asks for a full one.
     if (inRequiredRender)
-        mHost->mRefreshPending = true;
+        mHost->RequestRefresh();
     return S_OK;
 }

@@ -10,25 +10,6 @@
 #include "WMPRegistration.h"
 #include "WMPVisualHost.h"
 
-namespace {
-
-// A player that frees the library while an effects object still draws would have the
-// redraw timers call into unmapped code: they are stopped on the way out. The objects
-// and the engine are left alone (nothing else may be released under the loader lock).
-void StopRedrawTimers()
-{
-    for (int slot = 0; slot < kWMPNumTimerSlots; ++slot) {
-        WMPVisualHost* host = WMPVisualHost::sTimerTable[slot];
-        if (host == nullptr)
-            continue;
-        KillTimer(host->mOutputWind, kWMPTimerIDBase + slot);
-        WMPVisualHost::sTimerTable[slot] = nullptr;
-        host->mTimerSlot = -1;
-    }
-}
-
-}  // namespace
-
 extern "C" BOOL WINAPI DllMain(HINSTANCE inInstance, DWORD inReason, LPVOID inReserved)
 {
     if (inReason == DLL_PROCESS_ATTACH) {
@@ -36,8 +17,11 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE inInstance, DWORD inReason, LPVOID inRe
         DisableThreadLibraryCalls(inInstance);
     } else if (inReason == DLL_PROCESS_DETACH) {
         // Null: FreeLibrary, not the end of the process.
+        // A player that frees the library while an effects object still draws would have
+        // the redraw timers call into unmapped code. The objects and the engine are left
+        // alone (nothing else may be released under the loader lock).
         if (inReserved == nullptr)
-            StopRedrawTimers();
+            WMPVisualHost::StopAllRedrawTimers();
         WMPModule::End();
     }
     return TRUE;

@@ -3,6 +3,7 @@
 // call-backs and window messages in WMPVisualHostAudio.cpp.
 #include "WMPVisualHost.h"
 
+#include <new>
 #include <string.h>
 
 #include "BFError.h"
@@ -103,6 +104,26 @@ WMPVisualHost::~WMPVisualHost()
             tick->mHostDeleted = true;
 }
 
+WMPVisualHost* WMPVisualHost::AcquireShared()
+{
+    if (sCurrentHost != nullptr) {
+        sCurrentHost->mRefCount++;
+        return sCurrentHost;
+    }
+    sCurrentHost = new (std::nothrow) WMPVisualHost();
+    return sCurrentHost;
+}
+
+void WMPVisualHost::ReleaseShared()
+{
+    if (--mRefCount > 0)
+        return;
+    EndEngine();
+    if (sCurrentHost == this)
+        sCurrentHost = nullptr;
+    delete this;
+}
+
 long WMPVisualHost::StartEngine()
 {
     mEngineFound = false;
@@ -174,6 +195,13 @@ void WMPVisualHost::DropTimer()
     if (sTimerTable[mTimerSlot] == this)
         sTimerTable[mTimerSlot] = nullptr;
     mTimerSlot = -1;
+}
+
+void WMPVisualHost::StopAllRedrawTimers()
+{
+    for (WMPVisualHost* host : sTimerTable)
+        if (host != nullptr)
+            host->DropTimer();
 }
 
 void WMPVisualHost::SetOutputWindow(HWND inWind)

@@ -3,8 +3,8 @@
 // its own on the player's window (or draws on each windowless Render), keeps the last
 // audio block, the track record and the cover-art bytes, answers the engine's
 // call-backs and turns the player's window messages into engine messages. Every
-// CNebulon_WMP effects object of the process shares it (counted in mRefCount); all of
-// it runs on the player's interface thread.
+// CNebulon_WMP effects object of the process shares it (AcquireShared/ReleaseShared);
+// all of it runs on the player's interface thread.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +24,22 @@ class WMPVisualHost {
 public:
     WMPVisualHost();
     virtual ~WMPVisualHost();        // runs EndEngine
+
+    // The process's shared host with one more reference, made when there is none yet;
+    // null when it cannot be made.
+    static WMPVisualHost* AcquireShared();
+    // Gives one reference back; the last ends the engine and deletes the host.
+    void ReleaseShared();
+
+    // What the effects object tells the host between frames: the player's full-screen
+    // state (used at the next window hand-over), a full redraw on the next frame, and
+    // the current preset.
+    void SetPlayerFullscreen(bool inFullscreen) { mFullscreen = inFullscreen; }
+    void RequestRefresh() { mRefreshPending = true; }
+    void SetPreset(long inPreset) { mPreset = inPreset; }
+    long Preset() const { return mPreset; }
+    // The window output goes to, or null.
+    HWND OutputWindow() const { return mOutputWind; }
 
     // Finds the engine ("Polar Lights", else one beside the executable) and starts the
     // session; a framework error code.
@@ -64,6 +80,8 @@ public:
     static WMPVisualHost* sCurrentHost;
     // The redraw-timer table: entry i is the host that runs timer 100 + i, or null.
     static WMPVisualHost* sTimerTable[kWMPNumTimerSlots];
+    // Kills every redraw timer of the table and empties it (the library is about to go).
+    static void StopAllRedrawTimers();
 
     // The two host description texts, 97 characters each.
     static const char kMediaPlayerDesc[];
@@ -101,8 +119,10 @@ protected:
     void LoadEmbeddedPicture(IWMPMedia* inMedia);
     void LoadAlbumArtFiles(IWMPMedia* inMedia);
 
-public:
-    // Fields in the order of the design; read and set by the effects object and tests.
+private:
+    // The tests' one look inside: every field, by reference.
+    friend struct WMPHostFields;
+
     long               mFrameDelay;
     long               mRefCount;
     BFVisualAPISession mSession;

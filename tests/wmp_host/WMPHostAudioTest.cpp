@@ -81,7 +81,7 @@ protected:
         host.UpdateAudio(11, &block);
         FakeClock::Advance(701);
         host.UpdateAudio(11, &block);
-        EXPECT_TRUE(host.mAudioSettled);
+        EXPECT_TRUE(Fields(host).mAudioSettled);
         return host;
     }
 };
@@ -94,27 +94,27 @@ TEST_F(WMPHostAudio, BlockBecomesWaveAndSpectrum)
     block.waveform[1][7] = 128;   // silence: 2
     block.frequency[0][9] = 255;  // both full scale: 510
     host.UpdateAudio(11, &block);
-    EXPECT_EQ(11, host.mPlayState);
-    EXPECT_TRUE(host.mPlaying);
-    EXPECT_EQ(-1, host.mSubFrame);
+    EXPECT_EQ(11, Fields(host).mPlayState);
+    EXPECT_TRUE(Fields(host).mPlaying);
+    EXPECT_EQ(-1, Fields(host).mSubFrame);
     for (int i : { 0, 1, 255, 256, 700, 1023 }) {
-        EXPECT_EQ(WaveOf(i), host.mWave[i]) << i;
-        EXPECT_EQ(SpectrumOf(i), host.mSpectrum[i]) << i;
+        EXPECT_EQ(WaveOf(i), Fields(host).mWave[i]) << i;
+        EXPECT_EQ(SpectrumOf(i), Fields(host).mSpectrum[i]) << i;
     }
-    EXPECT_EQ(-154, host.mWave[0]);
-    EXPECT_EQ(2, host.mWave[7]);
-    EXPECT_EQ(510, host.mSpectrum[9]);
+    EXPECT_EQ(-154, Fields(host).mWave[0]);
+    EXPECT_EQ(2, Fields(host).mWave[7]);
+    EXPECT_EQ(510, Fields(host).mSpectrum[9]);
 
     // Without levels, or while not playing, the buffers keep what they hold.
-    host.mSubFrame = 3;
+    Fields(host).mSubFrame = 3;
     host.UpdateAudio(11, nullptr);
     TimedLevel other;
     memset(&other, 0, sizeof(other));
     host.UpdateAudio(12, &other);
-    EXPECT_EQ(12, host.mPlayState);
-    EXPECT_FALSE(host.mPlaying);
-    EXPECT_EQ(2, host.mWave[7]);
-    EXPECT_EQ(3, host.mSubFrame);
+    EXPECT_EQ(12, Fields(host).mPlayState);
+    EXPECT_FALSE(Fields(host).mPlaying);
+    EXPECT_EQ(2, Fields(host).mWave[7]);
+    EXPECT_EQ(3, Fields(host).mSubFrame);
 }
 
 TEST_F(WMPHostAudio, AudioWaitsUntilPlaybackHasRunFor700ms)
@@ -145,7 +145,7 @@ TEST_F(WMPHostAudio, AudioWaitsUntilPlaybackHasRunFor700ms)
         SCOPED_TRACE(s.what);
         FakeClock::Advance((unsigned long)s.advance);
         host.UpdateAudio(s.state, s.levels ? &block : nullptr);
-        EXPECT_EQ(s.wantSettled, host.mAudioSettled);
+        EXPECT_EQ(s.wantSettled, Fields(host).mAudioSettled);
         Sound sound(2000, 300, 4, 0);
         EXPECT_EQ(0, Ask(host, sound));
         if (s.wantSettled) {
@@ -167,11 +167,11 @@ TEST_F(WMPHostAudio, ClockThatGoesBackRestartsTheWait)
     host.UpdateAudio(11, &block);
     FakeClock::SetTick(4000000);   // back by more than an hour
     host.UpdateAudio(11, &block);
-    EXPECT_FALSE(host.mAudioSettled);
-    EXPECT_EQ(4000000u, host.mPlayStateTime);
+    EXPECT_FALSE(Fields(host).mAudioSettled);
+    EXPECT_EQ(4000000u, Fields(host).mPlayStateTime);
     FakeClock::SetTick(4000701);
     host.UpdateAudio(11, &block);
-    EXPECT_TRUE(host.mAudioSettled);
+    EXPECT_TRUE(Fields(host).mAudioSettled);
 }
 
 // The tick wraps; the start and the clock are compared as signed 32-bit values, so the
@@ -196,14 +196,14 @@ TEST_F(WMPHostAudio, SettleRuleAcrossTheWrapOfTheTick)
         host.UpdateAudio(11, &block);
         FakeClock::SetTick(c.start + c.firstLook);
         host.UpdateAudio(11, &block);
-        EXPECT_FALSE(host.mAudioSettled);
-        EXPECT_EQ(c.wantTime, (unsigned long)host.mPlayStateTime);
+        EXPECT_FALSE(Fields(host).mAudioSettled);
+        EXPECT_EQ(c.wantTime, (unsigned long)Fields(host).mPlayStateTime);
         FakeClock::SetTick(c.start + c.settledAt - 1);
         host.UpdateAudio(11, &block);
-        EXPECT_FALSE(host.mAudioSettled);
+        EXPECT_FALSE(Fields(host).mAudioSettled);
         FakeClock::SetTick(c.start + c.settledAt);
         host.UpdateAudio(11, &block);
-        EXPECT_TRUE(host.mAudioSettled);
+        EXPECT_TRUE(Fields(host).mAudioSettled);
         DeleteHosts();
     }
 }
@@ -226,13 +226,13 @@ TEST_F(WMPHostAudio, WaveformWindowsWalkThroughTheBlock)
     }
 
     // New audio starts again at the first window.
-    host.mSubFrame = 2;
+    Fields(host).mSubFrame = 2;
     TimedLevel block = Block();
     host.UpdateAudio(11, &block);
     Sound sound(2000, 0, 1, 0);
     Ask(host, sound);
     EXPECT_EQ(1024, sound.p.waveformCount);
-    EXPECT_EQ(0, host.mSubFrame);
+    EXPECT_EQ(0, Fields(host).mSubFrame);
 }
 
 TEST_F(WMPHostAudio, WaveformCapacity)
@@ -334,7 +334,7 @@ TEST_F(WMPHostAudio, EngineGetsSoundDuringTimerFrames)
 TEST_F(WMPHostAudio, CallbackRequests)
 {
     WMPVisualHost& host = StartedHost();
-    host.mPlayState = 12;
+    Fields(host).mPlayState = 12;
     long state = 0;
     BFFullscreenRes res = { 800, 600, 32, 0 };
     BFImageRef image = {};
@@ -425,11 +425,11 @@ TEST_F(WMPHostAudio, FullScreenRequestsBecomeAltEnter)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fullscreen << " " << c.arg1);
-        host.mFullscreen = c.fullscreen;
+        Fields(host).mFullscreen = c.fullscreen;
         SetForegroundWindow(other);
         PlayerWindow::sActivations = 0;
         EXPECT_EQ(0, WMPVisualHost::WMPCallbackFcn(&host, kFSHt, c.arg1, 0));
-        EXPECT_EQ(c.fullscreen, host.mFullscreen);   // the player's GoFullscreen sets it
+        EXPECT_EQ(c.fullscreen, Fields(host).mFullscreen);   // the player's GoFullscreen sets it
         MSG msg;
         bool posted = PeekMessageA(&msg, player.Wind(), WM_SYSKEYDOWN, WM_SYSKEYDOWN, PM_REMOVE) != 0;
         EXPECT_EQ(c.wantPosted, posted);
@@ -463,11 +463,11 @@ TEST_F(WMPHostAudio, PaintAndEraseAskForAFullRedraw)
         { WM_ERASEBKGND, -1 },
     };
     for (const Case& c : cases) {
-        host.mRefreshPending = false;
+        Fields(host).mRefreshPending = false;
         LRESULT result = 55;
         EXPECT_EQ(S_OK, host.OnWindowMessage(c.msg, 0, 0, &result));
         EXPECT_EQ(c.want, result);
-        EXPECT_TRUE(host.mRefreshPending);
+        EXPECT_TRUE(Fields(host).mRefreshPending);
         EXPECT_EQ(S_OK, host.OnWindowMessage(c.msg, 0, 0, nullptr));
 
         int mark = sEngine.CallCount();
@@ -476,7 +476,7 @@ TEST_F(WMPHostAudio, PaintAndEraseAskForAFullRedraw)
         ASSERT_EQ(2u, calls.size());
         EXPECT_EQ(kRefr, calls[0].message);
         EXPECT_EQ(kREC_Render, calls[1].entry);
-        EXPECT_FALSE(host.mRefreshPending);
+        EXPECT_FALSE(Fields(host).mRefreshPending);
     }
     EXPECT_EQ(S_FALSE, host.OnWindowMessage(WM_CHAR, 'a', 0, nullptr));
     EXPECT_EQ(S_FALSE, host.OnWindowMessage(WM_MOUSEMOVE, 0, 0, nullptr));
@@ -591,7 +591,7 @@ TEST_F(WMPHostAudio, MouseClicks)
         HWND child = Window(100, 100, parent);
         host.SetOutputWindow(child);
         KillTimer(child, 100);
-        host.mMediaCenter = c.mediaCenter;
+        Fields(host).mMediaCenter = c.mediaCenter;
         SetFocus(parent);
         SetKeysDown(c.down);
         sEngine.SetCommandResult(c.engineResult);

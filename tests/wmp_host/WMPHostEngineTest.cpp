@@ -18,17 +18,17 @@ class WMPHostEngine : public WMPHostTest {};
 TEST_F(WMPHostEngine, ConstructionLeavesTheEngineAlone)
 {
     WMPVisualHost& host = NewHost();
-    EXPECT_EQ(1, host.mRefCount);
-    EXPECT_FALSE(host.mSessionStarted);
-    EXPECT_FALSE(host.mEngineFound);
-    EXPECT_EQ(-1, host.mTimerSlot);
-    EXPECT_EQ(nullptr, host.mInstance);
-    EXPECT_TRUE(host.mOutputChanged);
-    EXPECT_TRUE(host.mRefreshPending);
-    EXPECT_EQ(0, host.mSubFrame);
-    EXPECT_EQ(0, host.mCoverArt.Length());
-    EXPECT_EQ(3100, host.mTrackInfo.size);
-    EXPECT_EQ(224, host.mTrackInfo.version);
+    EXPECT_EQ(1, Fields(host).mRefCount);
+    EXPECT_FALSE(Fields(host).mSessionStarted);
+    EXPECT_FALSE(Fields(host).mEngineFound);
+    EXPECT_EQ(-1, Fields(host).mTimerSlot);
+    EXPECT_EQ(nullptr, Fields(host).mInstance);
+    EXPECT_TRUE(Fields(host).mOutputChanged);
+    EXPECT_TRUE(Fields(host).mRefreshPending);
+    EXPECT_EQ(0, Fields(host).mSubFrame);
+    EXPECT_EQ(0, Fields(host).mCoverArt.Length());
+    EXPECT_EQ(3100, Fields(host).mTrackInfo.size);
+    EXPECT_EQ(224, Fields(host).mTrackInfo.version);
     EXPECT_EQ(0, sEngine.CallCount());
 }
 
@@ -37,11 +37,11 @@ TEST_F(WMPHostEngine, FirstUseStartsTheInstalledEngineOnce)
     WMPVisualHost& host = NewHost();
     BFVisualAPI* api = host.GetAPI();
     ASSERT_NE(nullptr, api);
-    EXPECT_TRUE(host.mSessionStarted);
-    EXPECT_TRUE(host.mEngineFound);
-    EXPECT_EQ("Polar Lights", TextOf(host.mEngineName));
-    EXPECT_EQ(0, lstrcmpiW(sInstall.InstalledDll().c_str(), Widen(TextOf(host.mEngineLib.Path())).c_str()))
-        << TextOf(host.mEngineLib.Path());
+    EXPECT_TRUE(Fields(host).mSessionStarted);
+    EXPECT_TRUE(Fields(host).mEngineFound);
+    EXPECT_EQ("Polar Lights", TextOf(Fields(host).mEngineName));
+    EXPECT_EQ(0, lstrcmpiW(sInstall.InstalledDll().c_str(), Widen(TextOf(Fields(host).mEngineLib.Path())).c_str()))
+        << TextOf(Fields(host).mEngineLib.Path());
     EXPECT_EQ(api, host.GetAPI());
     auto starts = sEngine.Calls(kREC_GetAPI);
     ASSERT_EQ(1u, starts.size());
@@ -49,7 +49,7 @@ TEST_F(WMPHostEngine, FirstUseStartsTheInstalledEngineOnce)
     EXPECT_EQ(1, sEngine.TablesOut());
 
     host.EndEngine();
-    EXPECT_FALSE(host.mSessionStarted);
+    EXPECT_FALSE(Fields(host).mSessionStarted);
     EXPECT_EQ(0, sEngine.TablesOut());
 }
 
@@ -67,21 +67,21 @@ TEST_F(WMPHostEngine, MissingEngineIsLookedUpAgainAtTheNextUse)
         WriteEngineInfo(c.info);
         WMPVisualHost host;
         EXPECT_EQ(c.want, host.StartEngine());
-        EXPECT_FALSE(host.mEngineFound);
-        EXPECT_FALSE(host.mSessionStarted);
+        EXPECT_FALSE(Fields(host).mEngineFound);
+        EXPECT_FALSE(Fields(host).mSessionStarted);
         EXPECT_EQ(nullptr, host.GetAPI());
 
         // Without an engine a window still gets its timer, and ticks come at 100 + 6 ms.
         HWND w = Window();
         host.SetOutputWindow(w);
-        EXPECT_EQ(nullptr, host.mInstance);
-        EXPECT_EQ(0, host.mTimerSlot);
+        EXPECT_EQ(nullptr, Fields(host).mInstance);
+        EXPECT_EQ(0, Fields(host).mTimerSlot);
         host.RedrawTick();
-        EXPECT_EQ(100, host.mFrameDelay);
+        EXPECT_EQ(100, Fields(host).mFrameDelay);
 
         RestoreEngineInfo();
         EXPECT_NE(nullptr, host.GetAPI());
-        EXPECT_TRUE(host.mEngineFound);
+        EXPECT_TRUE(Fields(host).mEngineFound);
         host.SetOutputWindow(nullptr);
         host.EndEngine();
         TimerCalls().clear();
@@ -94,15 +94,15 @@ TEST_F(WMPHostEngine, SessionThatFailsIsNotTriedAgain)
     sEngine.SetGetAPIResult(-5, false);
     WMPVisualHost& host = NewHost();
     EXPECT_EQ(-5, host.StartEngine());
-    EXPECT_TRUE(host.mEngineFound);
-    EXPECT_TRUE(host.mSessionStarted);
+    EXPECT_TRUE(Fields(host).mEngineFound);
+    EXPECT_TRUE(Fields(host).mSessionStarted);
     EXPECT_EQ(nullptr, host.GetAPI());
 
     sEngine.SetGetAPIResult(0, true);
     EXPECT_EQ(nullptr, host.GetAPI());
     HWND w = Window();
     host.SetOutputWindow(w);
-    EXPECT_EQ(nullptr, host.mInstance);
+    EXPECT_EQ(nullptr, Fields(host).mInstance);
     EXPECT_EQ(1u, sEngine.Calls(kREC_GetAPI).size());
     host.SetOutputWindow(nullptr);
 }
@@ -110,22 +110,22 @@ TEST_F(WMPHostEngine, SessionThatFailsIsNotTriedAgain)
 TEST_F(WMPHostEngine, InstanceGetsTheHostTextAndTheTrackRecord)
 {
     WMPVisualHost& host = NewHost();
-    EXPECT_TRUE(host.mMediaCenter);   // this program is no wmplayer.exe
-    host.mPlaying = true;
-    host.mPlayState = 11;
-    host.mFrameDelay = 77;
-    host.mSubFrame = 4;
-    host.mWave[5] = 9;
-    host.mSpectrum[1023] = 3;
+    EXPECT_TRUE(Fields(host).mMediaCenter);   // this program is no wmplayer.exe
+    Fields(host).mPlaying = true;
+    Fields(host).mPlayState = 11;
+    Fields(host).mFrameDelay = 77;
+    Fields(host).mSubFrame = 4;
+    Fields(host).mWave[5] = 9;
+    Fields(host).mSpectrum[1023] = 3;
 
     host.CreateEngineInstance();
-    ASSERT_NE(nullptr, host.mInstance);
-    EXPECT_FALSE(host.mPlaying);
-    EXPECT_EQ(10, host.mPlayState);
-    EXPECT_EQ(0, host.mFrameDelay);
-    EXPECT_EQ(0, host.mSubFrame);
-    EXPECT_EQ(0, host.mWave[5]);
-    EXPECT_EQ(0, host.mSpectrum[1023]);
+    ASSERT_NE(nullptr, Fields(host).mInstance);
+    EXPECT_FALSE(Fields(host).mPlaying);
+    EXPECT_EQ(10, Fields(host).mPlayState);
+    EXPECT_EQ(0, Fields(host).mFrameDelay);
+    EXPECT_EQ(0, Fields(host).mSubFrame);
+    EXPECT_EQ(0, Fields(host).mWave[5]);
+    EXPECT_EQ(0, Fields(host).mSpectrum[1023]);
 
     auto calls = sEngine.Calls();
     ASSERT_EQ(3u, calls.size());   // the table, the instance, the track record
@@ -137,12 +137,12 @@ TEST_F(WMPHostEngine, InstanceGetsTheHostTextAndTheTrackRecord)
     EXPECT_EQ(97u, strlen(calls[1].hostDesc));
     EXPECT_EQ(kREC_Command, calls[2].entry);
     EXPECT_EQ(kTrck, calls[2].message);
-    EXPECT_EQ((long)&host.mTrackInfo, calls[2].arg1);
+    EXPECT_EQ((long)&Fields(host).mTrackInfo, calls[2].arg1);
     EXPECT_EQ(0, calls[2].arg2);
-    EXPECT_EQ(host.mInstance, calls[2].instance);
+    EXPECT_EQ(Fields(host).mInstance, calls[2].instance);
 
     // A second instance replaces the first.
-    BFInstanceRef first = host.mInstance;
+    BFInstanceRef first = Fields(host).mInstance;
     host.CreateEngineInstance();
     auto again = CallsFrom(3);
     ASSERT_GE(again.size(), 2u);
@@ -157,7 +157,7 @@ TEST_F(WMPHostEngine, ReleaseStopsTheOutputFirst)
     WMPVisualHost& host = NewHost();
     HWND w = Window();
     host.SetOutputWindow(w);
-    BFInstanceRef instance = host.mInstance;
+    BFInstanceRef instance = Fields(host).mInstance;
     ASSERT_NE(nullptr, instance);
     int mark = sEngine.CallCount();
     TimerCalls().clear();
@@ -168,8 +168,8 @@ TEST_F(WMPHostEngine, ReleaseStopsTheOutputFirst)
     EXPECT_EQ(kREC_StopOutput, calls[0].entry);
     EXPECT_EQ(kREC_ReleaseInstance, calls[1].entry);
     EXPECT_EQ(instance, calls[1].instance);
-    EXPECT_EQ(nullptr, host.mInstance);
-    EXPECT_EQ(nullptr, host.mOutputWind);
+    EXPECT_EQ(nullptr, Fields(host).mInstance);
+    EXPECT_EQ(nullptr, Fields(host).mOutputWind);
     ASSERT_EQ(1u, TimerCalls().size());
     EXPECT_FALSE(TimerCalls()[0].arm);
     EXPECT_EQ(w, TimerCalls()[0].wind);
@@ -191,7 +191,7 @@ TEST_F(WMPHostEngine, EngineWithoutInstanceIsTriedAgainWithAnotherWindow)
     WMPVisualHost& host = NewHost();
     HWND w1 = Window();
     host.SetOutputWindow(w1);
-    EXPECT_EQ(nullptr, host.mInstance);
+    EXPECT_EQ(nullptr, Fields(host).mInstance);
     EXPECT_TRUE(sEngine.Calls(kREC_Command).empty());   // no track record without an instance
 
     // The same window again changes nothing; another one tries again.
@@ -199,7 +199,7 @@ TEST_F(WMPHostEngine, EngineWithoutInstanceIsTriedAgainWithAnotherWindow)
     EXPECT_EQ(1u, sEngine.Calls(kREC_CreateInstance).size());
     sEngine.SetCreateFails(false);
     host.SetOutputWindow(Window());
-    EXPECT_NE(nullptr, host.mInstance);
+    EXPECT_NE(nullptr, Fields(host).mInstance);
     EXPECT_EQ(2u, sEngine.Calls(kREC_CreateInstance).size());
     host.EndEngine();
 }
@@ -214,7 +214,7 @@ TEST_F(WMPHostEngine, DeletedHostLeavesNoTimer)
         WMPVisualHost host;
         WMPVisualHost::sCurrentHost = &host;
         host.SetOutputWindow(w);
-        EXPECT_EQ(nullptr, host.mInstance);
+        EXPECT_EQ(nullptr, Fields(host).mInstance);
         EXPECT_EQ(&host, WMPVisualHost::sTimerTable[0]);
         TimerCalls().clear();
     }
@@ -241,7 +241,7 @@ TEST(WMPHostChild, DISABLED_ReportsItsHostText)
     WMPVisualHost host;
     ASSERT_NE(nullptr, host.GetAPI());
     host.CreateEngineInstance();
-    ASSERT_NE(nullptr, host.mInstance);
+    ASSERT_NE(nullptr, Fields(host).mInstance);
 
     // The engine the host loaded is the one beside this program.
     RecordingEngine beside;
@@ -253,8 +253,8 @@ TEST(WMPHostChild, DISABLED_ReportsItsHostText)
     auto creates = beside.Calls(kREC_CreateInstance);
     ASSERT_EQ(1u, creates.size());
 
-    std::string report = std::string(host.mMediaCenter ? "center" : "player") + "|" +
-                         TextOf(host.mEngineName) + "|" + creates[0].hostDesc;
+    std::string report = std::string(Fields(host).mMediaCenter ? "center" : "player") + "|" +
+                         TextOf(Fields(host).mEngineName) + "|" + creates[0].hostDesc;
     HANDLE file = CreateFileA(reportPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
     DWORD put = 0;

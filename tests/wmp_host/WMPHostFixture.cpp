@@ -155,7 +155,7 @@ WMPVisualHost& WMPHostTest::StartedHost()
 {
     WMPVisualHost& host = NewHost();
     host.CreateEngineInstance();
-    EXPECT_NE(nullptr, host.mInstance);
+    EXPECT_NE(nullptr, Fields(host).mInstance);
     return host;
 }
 

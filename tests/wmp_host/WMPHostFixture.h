@@ -15,7 +15,57 @@
 #include "RecordingEngine.h"
 #include "WMPVisualHost.h"
 
+// Every field of a host, by reference: the tests' one look inside (WMPVisualHost names
+// it a friend).
+struct WMPHostFields {
+    explicit WMPHostFields(WMPVisualHost& inHost)
+        : mFrameDelay(inHost.mFrameDelay), mRefCount(inHost.mRefCount), mSession(inHost.mSession),
+          mEngineLib(inHost.mEngineLib), mEngineName(inHost.mEngineName),
+          mEngineFound(inHost.mEngineFound), mTimerSlot(inHost.mTimerSlot),
+          mPreset(inHost.mPreset), mSessionStarted(inHost.mSessionStarted),
+          mInstance(inHost.mInstance), mWave(inHost.mWave), mSpectrum(inHost.mSpectrum),
+          mCoverArt(inHost.mCoverArt), mTrackInfo(inHost.mTrackInfo), mSubFrame(inHost.mSubFrame),
+          mOutRect(inHost.mOutRect), mRefreshPending(inHost.mRefreshPending),
+          mOutputChanged(inHost.mOutputChanged), mFullscreen(inHost.mFullscreen),
+          mPlaying(inHost.mPlaying), mPlayState(inHost.mPlayState),
+          mPlayStateTime(inHost.mPlayStateTime), mAudioSettled(inHost.mAudioSettled),
+          mOutputWind(inHost.mOutputWind), mOutputDC(inHost.mOutputDC),
+          mMediaCenter(inHost.mMediaCenter) {}
+
+    long&               mFrameDelay;
+    long&               mRefCount;
+    BFVisualAPISession& mSession;
+    BFFileSpec&         mEngineLib;
+    UtilStr&            mEngineName;
+    bool&               mEngineFound;
+    long&               mTimerSlot;
+    long&               mPreset;
+    bool&               mSessionStarted;
+    BFInstanceRef&      mInstance;
+    long                (&mWave)[kWMPNumLevels];
+    long                (&mSpectrum)[kWMPNumLevels];
+    UtilStr&            mCoverArt;
+    BFTrackInfo&        mTrackInfo;
+    long&               mSubFrame;
+    BFRect&             mOutRect;
+    bool&               mRefreshPending;
+    bool&               mOutputChanged;
+    bool&               mFullscreen;
+    bool&               mPlaying;
+    long&               mPlayState;
+    DWORD&              mPlayStateTime;
+    bool&               mAudioSettled;
+    HWND&               mOutputWind;
+    HDC&                mOutputDC;
+    bool&               mMediaCenter;
+};
+
 namespace wmptest {
+
+inline WMPHostFields Fields(WMPVisualHost& inHost)
+{
+    return WMPHostFields(inHost);
+}
 
 // Engine messages and requests, written out by hand: first character in the high byte.
 const long kKey = 0x4B657920;    // "Key "

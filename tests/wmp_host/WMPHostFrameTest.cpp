@@ -81,7 +81,7 @@ TEST_F(WMPHostFrames, FramesAllocateNothing)
     host.UpdateAudio(11, &levels);
     Sleep(710);
     host.UpdateAudio(11, &levels);
-    ASSERT_TRUE(host.mAudioSettled);
+    ASSERT_TRUE(Fields(host).mAudioSettled);
     ASSERT_TRUE(PumpUntil([] { return sEngine.Calls(kREC_Render).size() >= 1; }));
 
     sAllocs = 0;

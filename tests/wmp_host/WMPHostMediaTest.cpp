@@ -115,7 +115,7 @@ TEST_F(WMPHostMedia, EmbeddedPictureWinsOverTheFolder)
         WMPVisualHost& host = StartedHost();
         sOpened.clear();   // the engine's description
         host.NewMedia(&mMedia);
-        EXPECT_EQ("EMBEDDED", TextOf(host.mCoverArt));
+        EXPECT_EQ("EMBEDDED", TextOf(Fields(host).mCoverArt));
         ASSERT_EQ(1u, mMedia.askedByType.size());
         EXPECT_EQ(L"WM/Picture||0", mMedia.askedByType[0]);
         EXPECT_EQ(1, picture.urlCalls);
@@ -130,7 +130,7 @@ TEST_F(WMPHostMedia, EmbeddedPictureWinsOverTheFolder)
         image.hostRef = (void*)0x1234;
         EXPECT_EQ(0, GetArt(host, &image));
         EXPECT_EQ(kIBuf, image.kind);
-        EXPECT_EQ((const void*)host.mCoverArt.CStr(), image.data);
+        EXPECT_EQ((const void*)Fields(host).mCoverArt.CStr(), image.data);
         EXPECT_EQ(8, image.size);
         EXPECT_EQ((void*)0x1234, image.hostRef);
         EXPECT_EQ(kBFErrBadParam, GetArt(host, nullptr));   // art there, but no record to fill
@@ -149,7 +149,7 @@ TEST_F(WMPHostMedia, EmbeddedPictureAtAURLIsDownloaded)
     host.NewMedia(&mMedia);
     ASSERT_EQ(1u, sDownloads.size());
     EXPECT_EQ("http://player.local/picture/17", sDownloads[0]);
-    EXPECT_EQ(0, host.mCoverArt.Length());
+    EXPECT_EQ(0, Fields(host).mCoverArt.Length());
     EXPECT_TRUE(sOpened.empty());
     mMedia.picture = nullptr;
 }
@@ -178,7 +178,7 @@ TEST_F(WMPHostMedia, AlbumArtCandidatesInOrder)
         for (int i = 0; i <= first && i < 6; ++i)
             want.push_back(L"D:\\Music\\Album\\" + Widen(kArtNames[i]));
         EXPECT_EQ(want, sOpened);
-        EXPECT_EQ(first < 6 ? std::string(kArtNames[first]) : std::string(), TextOf(host.mCoverArt));
+        EXPECT_EQ(first < 6 ? std::string(kArtNames[first]) : std::string(), TextOf(Fields(host).mCoverArt));
         BFImageRef image = {};
         EXPECT_EQ(first < 6 ? 0L : (long)kBFErrNoCoverArt, GetArt(host, &image));
         EXPECT_EQ(1, media.refs);
@@ -216,7 +216,7 @@ TEST_F(WMPHostMedia, NoAlbumArtFileIsTried)
         host.NewMedia(&media);
         EXPECT_TRUE(sOpened.empty()) << (sOpened.empty() ? "" : Narrow(sOpened[0]));
         EXPECT_TRUE(sDownloads.empty());
-        EXPECT_EQ(0, host.mCoverArt.Length());
+        EXPECT_EQ(0, Fields(host).mCoverArt.Length());
     }
 
     // Three bytes and a dot are fine.
@@ -264,7 +264,7 @@ TEST_F(WMPHostMedia, PictureThatGivesNothingLeadsToTheFolder)
         media.source = Widen(folder.PathOf("01.wma"));
         WMPVisualHost host;
         host.NewMedia(&media);
-        EXPECT_EQ("FOLDER", TextOf(host.mCoverArt));
+        EXPECT_EQ("FOLDER", TextOf(Fields(host).mCoverArt));
         EXPECT_EQ(c.wantByType, media.askedByType.size());
         EXPECT_EQ(1, picture.refs);
         EXPECT_EQ(1, media.refs);
@@ -287,7 +287,7 @@ TEST_F(WMPHostMedia, LargeFilesAreCutAtTheCap)
     BFFileSpec spec;
     spec.AssignAbsolutePath(folder.PathOf("AlbumArt_{A}_Large.jpg").c_str());
     EXPECT_EQ(kBFErrTruncated, host.LoadCoverArt(spec));
-    EXPECT_EQ(big.substr(0, 3000000), TextOf(host.mCoverArt));
+    EXPECT_EQ(big.substr(0, 3000000), TextOf(Fields(host).mCoverArt));
 
     // A truncated first name is not a success: the next one is tried and wins.
     FakeMedia media;
@@ -295,7 +295,7 @@ TEST_F(WMPHostMedia, LargeFilesAreCutAtTheCap)
     media.hasSource = true;
     media.source = Widen(folder.PathOf("01.wma"));
     host.NewMedia(&media);
-    EXPECT_EQ("SECOND", TextOf(host.mCoverArt));
+    EXPECT_EQ("SECOND", TextOf(Fields(host).mCoverArt));
 
     // Only the last name there, too large: its first 3,000,000 bytes stay.
     DeleteFileW(Widen(folder.PathOf("AlbumArt_{A}_Large.jpg")).c_str());
@@ -303,12 +303,12 @@ TEST_F(WMPHostMedia, LargeFilesAreCutAtTheCap)
     sOpened.clear();
     host.NewMedia(&media);
     EXPECT_EQ(6u, sOpened.size());
-    EXPECT_EQ(big.substr(0, 3000000), TextOf(host.mCoverArt));
+    EXPECT_EQ(big.substr(0, 3000000), TextOf(Fields(host).mCoverArt));
 
     // A missing file: its error, and no cover art.
     spec.AssignAbsolutePath(folder.PathOf("none.jpg").c_str());
     EXPECT_EQ(kBFErrFileNotFound, host.LoadCoverArt(spec));
-    EXPECT_EQ(0, host.mCoverArt.Length());
+    EXPECT_EQ(0, Fields(host).mCoverArt.Length());
 }
 
 TEST_F(WMPHostMedia, TextsAndTheirFallbacks)
@@ -358,7 +358,7 @@ TEST_F(WMPHostMedia, TextsAndTheirFallbacks)
         auto commands = CallsFrom(mark, kREC_Command);
         ASSERT_EQ(1u, commands.size());
         EXPECT_EQ(kTrck, commands[0].message);
-        EXPECT_EQ((long)&host.mTrackInfo, commands[0].arg1);
+        EXPECT_EQ((long)&Fields(host).mTrackInfo, commands[0].arg1);
         EXPECT_EQ(0, commands[0].arg2);
         const BFTrackInfo& t = commands[0].track;
         EXPECT_EQ(3100, t.size);
@@ -399,7 +399,7 @@ TEST_F(WMPHostMedia, NullItemSendsAnEmptyRecordAndDropsTheArt)
     mMedia.attributes[L"Title"] = L"Song";
     WMPVisualHost& host = StartedHost();
     host.NewMedia(&mMedia);
-    ASSERT_EQ("EMBEDDED", TextOf(host.mCoverArt));
+    ASSERT_EQ("EMBEDDED", TextOf(Fields(host).mCoverArt));
     mMedia.picture = nullptr;
 
     int mark = sEngine.CallCount();
@@ -412,7 +412,7 @@ TEST_F(WMPHostMedia, NullItemSendsAnEmptyRecordAndDropsTheArt)
     want[1] = 0x0C;
     want[4] = 224;
     EXPECT_EQ(0, memcmp(want, &commands[0].track, sizeof(want)));
-    EXPECT_EQ(0, host.mCoverArt.Length());
+    EXPECT_EQ(0, Fields(host).mCoverArt.Length());
     BFImageRef image = {};
     EXPECT_EQ(kBFErrNoCoverArt, GetArt(host, &image));
     EXPECT_EQ(0, WMPVisualHost::WMPCallbackFcn(&host, kRArt, (long)&image, 0));

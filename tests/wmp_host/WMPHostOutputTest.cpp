@@ -33,9 +33,9 @@ TEST_F(WMPHostOutput, FirstWindowCreatesTheInstanceAndTimer100)
     WMPVisualHost& host = NewHost();
     HWND w = Window(300, 200);
     host.SetOutputWindow(w);
-    ASSERT_NE(nullptr, host.mInstance);
-    EXPECT_EQ(w, host.mOutputWind);
-    EXPECT_EQ(0, host.mTimerSlot);
+    ASSERT_NE(nullptr, Fields(host).mInstance);
+    EXPECT_EQ(w, Fields(host).mOutputWind);
+    EXPECT_EQ(0, Fields(host).mTimerSlot);
     EXPECT_EQ(&host, WMPVisualHost::sTimerTable[0]);
     ASSERT_EQ(1u, TimerCalls().size());
     EXPECT_TRUE(TimerCalls()[0].arm);
@@ -60,14 +60,14 @@ TEST_F(WMPHostOutput, FirstWindowCreatesTheInstanceAndTimer100)
     EXPECT_EQ(1u, calls[2].flags);
     EXPECT_EQ(kREC_Render, calls[3].entry);   // nothing changed: no hand-over, no redraw request
     EXPECT_EQ(1u, sEngine.Calls(kREC_SetPort).size());
-    EXPECT_EQ(0, host.mOutRect.left);
-    EXPECT_EQ(0, host.mOutRect.top);
+    EXPECT_EQ(0, Fields(host).mOutRect.left);
+    EXPECT_EQ(0, Fields(host).mOutRect.top);
     RECT client;
     GetClientRect(w, &client);
-    EXPECT_EQ(client.right, host.mOutRect.right);
-    EXPECT_EQ(client.bottom, host.mOutRect.bottom);
-    EXPECT_FALSE(host.mOutputChanged);
-    EXPECT_FALSE(host.mRefreshPending);
+    EXPECT_EQ(client.right, Fields(host).mOutRect.right);
+    EXPECT_EQ(client.bottom, Fields(host).mOutRect.bottom);
+    EXPECT_FALSE(Fields(host).mOutputChanged);
+    EXPECT_FALSE(Fields(host).mRefreshPending);
 
     // Every tick re-arms the same timer at the engine's 40 ms plus 6.
     auto arms = Arms();
@@ -77,7 +77,7 @@ TEST_F(WMPHostOutput, FirstWindowCreatesTheInstanceAndTimer100)
         EXPECT_EQ(100u, arms[i].id);
         EXPECT_EQ(46u, arms[i].period);
     }
-    EXPECT_EQ(40, host.mFrameDelay);
+    EXPECT_EQ(40, Fields(host).mFrameDelay);
     host.SetOutputWindow(nullptr);
 }
 
@@ -88,8 +88,8 @@ TEST_F(WMPHostOutput, HostsTakeTheFirstFreeEntry)
     HWND wa = Window(), wb = Window();
     a.SetOutputWindow(wa);
     b.SetOutputWindow(wb);
-    EXPECT_EQ(0, a.mTimerSlot);
-    EXPECT_EQ(1, b.mTimerSlot);
+    EXPECT_EQ(0, Fields(a).mTimerSlot);
+    EXPECT_EQ(1, Fields(b).mTimerSlot);
     EXPECT_EQ(&b, WMPVisualHost::sTimerTable[1]);
     ASSERT_EQ(2u, TimerCalls().size());
     EXPECT_EQ(wb, TimerCalls()[1].wind);
@@ -106,16 +106,16 @@ TEST_F(WMPHostOutput, HostsTakeTheFirstFreeEntry)
     EXPECT_EQ(100u, TimerCalls()[0].id);
     EXPECT_TRUE(TimerCalls()[0].ok);
     EXPECT_EQ(nullptr, WMPVisualHost::sTimerTable[0]);
-    EXPECT_EQ(-1, a.mTimerSlot);
-    EXPECT_EQ(nullptr, a.mOutputWind);
-    EXPECT_EQ(dc, a.mOutputDC);
+    EXPECT_EQ(-1, Fields(a).mTimerSlot);
+    EXPECT_EQ(nullptr, Fields(a).mOutputWind);
+    EXPECT_EQ(dc, Fields(a).mOutputDC);
 
     // ... and back to a window, which takes the first free entry again.
     HWND wc = Window();
     a.SetOutputWindow(wc);
-    EXPECT_EQ(0, a.mTimerSlot);
+    EXPECT_EQ(0, Fields(a).mTimerSlot);
     EXPECT_EQ(&a, WMPVisualHost::sTimerTable[0]);
-    EXPECT_EQ(nullptr, a.mOutputDC);
+    EXPECT_EQ(nullptr, Fields(a).mOutputDC);
     ASSERT_EQ(2u, TimerCalls().size());
     EXPECT_TRUE(TimerCalls()[1].arm);
     EXPECT_EQ(wc, TimerCalls()[1].wind);
@@ -125,11 +125,11 @@ TEST_F(WMPHostOutput, HostsTakeTheFirstFreeEntry)
     // A third host while both are taken gets entry 2; a freed entry 0 goes to the next.
     WMPVisualHost& c = NewHost();
     c.SetOutputWindow(Window());
-    EXPECT_EQ(2, c.mTimerSlot);
+    EXPECT_EQ(2, Fields(c).mTimerSlot);
     a.SetOutputWindow(nullptr);
     WMPVisualHost& d = NewHost();
     d.SetOutputWindow(Window());
-    EXPECT_EQ(0, d.mTimerSlot);
+    EXPECT_EQ(0, Fields(d).mTimerSlot);
     DeleteHosts();
 }
 
@@ -143,8 +143,8 @@ TEST_F(WMPHostOutput, FullTableRunsWithoutTimer)
     }
     HWND w = Window();
     host.SetOutputWindow(w);
-    EXPECT_NE(nullptr, host.mInstance);
-    EXPECT_EQ(-1, host.mTimerSlot);
+    EXPECT_NE(nullptr, Fields(host).mInstance);
+    EXPECT_EQ(-1, Fields(host).mTimerSlot);
     EXPECT_TRUE(Arms().empty());
 
     // The instance still draws into a device context.
@@ -186,7 +186,7 @@ TEST_F(WMPHostOutput, ResizedWindowIsHandedOverBeforeTheNextFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
         SetWindowPos(w, nullptr, 0, 0, c.w, c.h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        host.mFullscreen = c.fullscreen;
+        Fields(host).mFullscreen = c.fullscreen;
         mark = sEngine.CallCount();
         host.RedrawTick();
         auto calls = CallsFrom(mark);
@@ -203,13 +203,13 @@ TEST_F(WMPHostOutput, ResizedWindowIsHandedOverBeforeTheNextFrame)
         EXPECT_EQ(kREC_Render, calls[1].entry);
         RECT client;
         GetClientRect(w, &client);
-        EXPECT_EQ(client.right, host.mOutRect.right);
-        EXPECT_EQ(client.bottom, host.mOutRect.bottom);
+        EXPECT_EQ(client.right, Fields(host).mOutRect.right);
+        EXPECT_EQ(client.bottom, Fields(host).mOutRect.bottom);
     }
 
     // A new window is handed over even when its size is the same.
     HWND w2 = Window(320, 240);
-    host.mFullscreen = true;
+    Fields(host).mFullscreen = true;
     host.SetOutputWindow(w2);
     KillTimer(w2, 100);
     mark = sEngine.CallCount();
@@ -239,10 +239,10 @@ TEST_F(WMPHostOutput, WindowThatIsGoneIsDropped)
     EXPECT_EQ(kREC_StopOutput, calls[0].entry);
     EXPECT_EQ(kRefr, calls[1].message);   // the first frame's full redraw
     EXPECT_EQ(kREC_Render, calls[2].entry);
-    EXPECT_EQ(nullptr, host.mOutputWind);
-    EXPECT_EQ(-1, host.mTimerSlot);
+    EXPECT_EQ(nullptr, Fields(host).mOutputWind);
+    EXPECT_EQ(-1, Fields(host).mTimerSlot);
     EXPECT_EQ(nullptr, WMPVisualHost::sTimerTable[0]);
-    EXPECT_EQ(25, host.mFrameDelay);
+    EXPECT_EQ(25, Fields(host).mFrameDelay);
     EXPECT_TRUE(Arms().empty());
 }
 
@@ -386,7 +386,7 @@ TEST_F(WMPHostOutput, DeviceContextOutput)
 
     // A null device context makes no instance.
     host.RenderToDC(BFRect{ 0, 0, 10, 10 }, nullptr);
-    EXPECT_EQ(nullptr, host.mInstance);
+    EXPECT_EQ(nullptr, Fields(host).mInstance);
     EXPECT_EQ(0, sEngine.CallCount());
 
     struct Step {
@@ -409,7 +409,7 @@ TEST_F(WMPHostOutput, DeviceContextOutput)
         SCOPED_TRACE(n++);
         int mark = sEngine.CallCount();
         host.RenderToDC(s.rect, s.dc);
-        ASSERT_NE(nullptr, host.mInstance);
+        ASSERT_NE(nullptr, Fields(host).mInstance);
         auto calls = CallsFrom(mark, 0);
         std::vector<REC_Call> ports, renders;
         for (const REC_Call& c : calls) {
@@ -433,7 +433,7 @@ TEST_F(WMPHostOutput, DeviceContextOutput)
         EXPECT_EQ(s.wantRect.bottom, ports[0].rect.bottom);
         EXPECT_EQ(0x9008u, ports[0].flags);
         EXPECT_EQ(1u, renders[0].flags);
-        EXPECT_EQ(s.dc, host.mOutputDC);
+        EXPECT_EQ(s.dc, Fields(host).mOutputDC);
     }
     EXPECT_TRUE(TimerCalls().empty());
 
@@ -441,9 +441,9 @@ TEST_F(WMPHostOutput, DeviceContextOutput)
     // No device context was set, so a rectangle of the size of the last one, elsewhere,
     // is taken as it is.
     host.SetOutputWindow(w);
-    ASSERT_EQ(0, host.mOutRect.left);
-    ASSERT_EQ(100, host.mOutRect.right - host.mOutRect.left);
-    ASSERT_EQ(100, host.mOutRect.bottom - host.mOutRect.top);
+    ASSERT_EQ(0, Fields(host).mOutRect.left);
+    ASSERT_EQ(100, Fields(host).mOutRect.right - Fields(host).mOutRect.left);
+    ASSERT_EQ(100, Fields(host).mOutRect.bottom - Fields(host).mOutRect.top);
     int mark = sEngine.CallCount();
     TimerCalls().clear();
     host.RenderToDC(BFRect{ 5, 5, 105, 105 }, dc1);
