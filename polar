@@ -120,12 +120,16 @@ native_build() {
   cmake --build "$BUILD/native"
 }
 
+# The Xvfb screen: the stand-ins' largest window (4096 pixels a side) with its frame fits
+# on it whole; what lies off the screen would be left out of their pictures.
+SCREEN=4200x4200x24
+
 # Runs a command inside one Xvfb session with one live wineserver for each prefix.
 in_session() {
   wine_env
   wineserver -k 2>/dev/null || true
   WINEPREFIX="$PREFIX64" wineserver -k 2>/dev/null || true
-  POLAR_PREFIX64="$PREFIX64" xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  POLAR_PREFIX64="$PREFIX64" xvfb-run -a -s "-screen 0 $SCREEN" bash -c '
     wineserver -p >/dev/null 2>&1
     wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
     WINEPREFIX="$POLAR_PREFIX64" WINEARCH=win64 wineserver -p >/dev/null 2>&1
@@ -236,20 +240,7 @@ case "$cmd" in
       log "the reference engine is not built yet: playing with the recording engine (the pictures stay dark)"
       engine=(--engine recording)
     fi
-    mkdir -p "$out"
-    rc=0
-    log "the iTunes plug-in in the stand-in iTunes ($arch)"
-    in_session "$run_build/wine-run.sh" "$run_build/tools/iTunesStandIn.exe" --snapshot "$out/itunes.png" \
-      "${engine[@]}" "${args[@]}" || rc=1
-    if [ -f "$dist/PolarLights_WMP.dll" ] && [ -f "$run_build/tools/wmplayer.exe" ]; then
-      log "the Media Player plug-in in the stand-in Media Player ($arch)"
-      in_session "$run_build/wine-run.sh" "$run_build/tools/wmplayer.exe" --snapshot "$out/wmp.png" \
-        "${engine[@]}" "${args[@]}" || rc=1
-    else
-      log "the Media Player plug-in is not built yet: only the iTunes half ran"
-    fi
-    [ $rc -eq 0 ] && log "pictures in $out/"
-    exit $rc
+    in_session bash "$ROOT/tools/run_standins.sh" "$run_build" "$dist" "$out" "${engine[@]}" "${args[@]}"
     ;;
   *)
     sed -n '2,/^set /{/^#/p}' "$0" | sed 's/^# \{0,1\}//'
