@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Polar Lights: set up, build, test and run the plug-ins (32-bit Windows DLLs) on Debian.
-#   ./polar build         install what is missing, configure, build; deliverables in dist/
-#   ./polar test [ARGS]   build, then run the whole suite under Wine and Xvfb (ARGS go to ctest)
-#   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown)
+# Polar Lights: set up, build, test and run the plug-ins (32- and 64-bit Windows DLLs) on Debian.
+#   ./polar build         install what is missing, configure, build both architectures;
+#                         deliverables in dist/ (32-bit) and dist/x64/ (64-bit)
+#   ./polar test [ARGS]   build, then run the whole suite of both architectures under Wine and
+#                         Xvfb (ARGS go to ctest; the 64-bit tests' names begin with "x64.")
+#   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown); the host rows
+#                         (itunes, wmp) also for x64
 #   ./polar endurance [N] build, then load, use and unload each plug-in N times (default 10000)
 #                         in one process, printing the TLS index, handles, heap and memory it holds
 #   ./polar fuzz [SECONDS]  build the native sanitizer build, then run every fuzz target for
@@ -11,8 +14,10 @@
 #                         the reference engine; writes out/itunes.png and out/wmp.png and prints a report
 #                         (ARGS: --wav FILE, --seconds N, --size WxH, --title/--artist/--album TEXT,
 #                         --cover FILE, --engine reference|recording, --itunes-set 10.5 for the older
-#                         iTunes messages instead of today's)
-# POLAR_BUILD chooses the build folder (default: build/ in the checkout).
+#                         iTunes messages instead of today's; --arch x64 plays the 64-bit plug-ins
+#                         with the 64-bit engine and writes into out/x64/)
+# POLAR_BUILD chooses the build folder (default: build/ in the checkout); the 64-bit build is
+# the folder x64 inside it.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -20,10 +25,16 @@ BUILD="${POLAR_BUILD:-$ROOT/build}"
 # Wine rejects a relative prefix path: a relative POLAR_BUILD is taken from where we stand.
 case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
 PREFIX="$BUILD/wineprefix"
+# Each architecture has a prefix of its own: the 32-bit suite runs in a 32-bit prefix as
+# always, the 64-bit one in a 64-bit prefix (which runs 32-bit programs too), so that the
+# two suites, run side by side, share no files and no registry.
+BUILD64="$BUILD/x64"
+PREFIX64="$BUILD64/wineprefix"
 
 PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 nsis
           wine wine32:i386 xvfb xauth cmake ninja-build googletest libxrandr2:i386
-          clang-14 libclang-rt-14-dev llvm-14 g++-multilib)
+          clang-14 libclang-rt-14-dev llvm-14 g++-multilib
+          wine64 g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64)
 
 log() { printf '[polar] %s\n' "$*" >&2; }
 
@@ -59,28 +70,45 @@ wine_env() {
   export WINEPREFIX="$PREFIX" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
-setup_prefix() {
-  wine_env
-  if [ ! -f "$PREFIX/.polar-ready" ]; then
-    log "creating the Wine prefix $PREFIX"
-    rm -rf "$PREFIX"
-    mkdir -p "$BUILD"
+# make_prefix PREFIX WINEARCH
+make_prefix() {
+  if [ ! -f "$1/.polar-ready" ]; then
+    log "creating the Wine prefix $1 ($2)"
+    rm -rf "$1"
+    mkdir -p "$(dirname "$1")"
     # No display here: the prefix's server is ended before any test starts a window.
-    env -u DISPLAY wineboot -i >/dev/null 2>&1
-    env -u DISPLAY wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-    wineserver -w
-    touch "$PREFIX/.polar-ready"
+    WINEPREFIX="$1" WINEARCH="$2" env -u DISPLAY wineboot -i >/dev/null 2>&1
+    WINEPREFIX="$1" WINEARCH="$2" env -u DISPLAY wine reg add 'HKCU\Software\Wine\WineDbg' \
+      /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    WINEPREFIX="$1" wineserver -w
+    touch "$1/.polar-ready"
   fi
 }
 
-configure_and_build() {
-  if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-i686.cmake" \
+setup_prefix() {
+  wine_env
+  make_prefix "$PREFIX" win32 &
+  local p32=$!
+  make_prefix "$PREFIX64" win64 &
+  local p64=$!
+  wait $p32
+  wait $p64
+}
+
+# configure_and_build_one FOLDER TOOLCHAIN PREFIX
+configure_and_build_one() {
+  if [ ! -f "$1/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$1" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DPOLAR_WINEPREFIX="$PREFIX" >/dev/null
+      -DPOLAR_WINEPREFIX="$3" >/dev/null
   fi
-  cmake --build "$BUILD"
+  cmake --build "$1"
+}
+
+configure_and_build() {
+  configure_and_build_one "$BUILD" mingw-i686.cmake "$PREFIX"
+  configure_and_build_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
 }
 
 # The portable code built natively (32-bit, clang, sanitizers, libFuzzer): tests/native.
@@ -92,17 +120,25 @@ native_build() {
   cmake --build "$BUILD/native"
 }
 
-# Runs a command inside one Xvfb session with one live wineserver for the prefix.
+# The Xvfb screen: the stand-ins' largest window (4096 pixels a side) with its frame fits
+# on it whole; what lies off the screen would be left out of their pictures.
+SCREEN=4200x4200x24
+
+# Runs a command inside one Xvfb session with one live wineserver for each prefix.
 in_session() {
   wine_env
   wineserver -k 2>/dev/null || true
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  WINEPREFIX="$PREFIX64" wineserver -k 2>/dev/null || true
+  POLAR_PREFIX64="$PREFIX64" xvfb-run -a -s "-screen 0 $SCREEN" bash -c '
     wineserver -p >/dev/null 2>&1
     wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
+    WINEPREFIX="$POLAR_PREFIX64" WINEARCH=win64 wineserver -p >/dev/null 2>&1
+    WINEPREFIX="$POLAR_PREFIX64" WINEARCH=win64 wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
     set +e
     "$@"
     rc=$?
     wineserver -k >/dev/null 2>&1
+    WINEPREFIX="$POLAR_PREFIX64" wineserver -k >/dev/null 2>&1
     exit $rc' polar-session "$@"
 }
 
@@ -138,7 +174,8 @@ case "$cmd" in
   build)
     setup_packages
     configure_and_build
-    log "deliverables:"; ls -1 "$ROOT/dist" >&2 || true
+    log "deliverables (32-bit):"; ls -1p "$ROOT/dist" | grep -v / >&2 || true
+    log "deliverables (64-bit, dist/x64/):"; ls -1 "$ROOT/dist/x64" >&2 || true
     ;;
   test)
     setup_packages
@@ -167,32 +204,43 @@ case "$cmd" in
     setup_packages
     configure_and_build
     setup_prefix
+    # The host rows (sections itunes and wmp) are measured for x64 as well, printed as rows
+    # that follow the 32-bit run's table.
+    host_sections=()
+    for s in itunes wmp; do
+      if [ $# -eq 0 ] || [[ " $* " == *" $s "* ]]; then host_sections+=("$s"); fi
+    done
     in_session "$BUILD/wine-run.sh" "$BUILD/bench/PolarBench.exe" "$@"
+    if [ ${#host_sections[@]} -gt 0 ]; then
+      in_session "$BUILD64/wine-run.sh" "$BUILD64/bench/PolarBench.exe" --rows "${host_sections[@]}"
+    fi
     ;;
   run)
+    # --arch x86 (the default) or x64 picks the build whose plug-ins, engine and stand-ins play.
+    args=() arch=x86
+    while [ $# -gt 0 ]; do
+      case "$1" in
+        --arch)
+          [ $# -ge 2 ] || { log "--arch needs x86 or x64"; exit 2; }
+          arch="$2"; shift 2 ;;
+        *) args+=("$1"); shift ;;
+      esac
+    done
+    case "$arch" in
+      x86) run_build="$BUILD" dist="$ROOT/dist" out="$ROOT/out" ;;
+      x64) run_build="$BUILD64" dist="$ROOT/dist/x64" out="$ROOT/out/x64" ;;
+      *) log "--arch $arch: x86 or x64"; exit 2 ;;
+    esac
     setup_packages
     configure_and_build
     setup_prefix
     # The stand-ins install the engine themselves and remove it again afterwards.
     engine=()
-    if [ ! -f "$ROOT/dist/PolarLightsReference.dll" ] && [[ " $* " != *" --engine "* ]]; then
+    if [ ! -f "$dist/PolarLightsReference.dll" ] && [[ " ${args[*]} " != *" --engine "* ]]; then
       log "the reference engine is not built yet: playing with the recording engine (the pictures stay dark)"
       engine=(--engine recording)
     fi
-    mkdir -p "$ROOT/out"
-    rc=0
-    log "the iTunes plug-in in the stand-in iTunes"
-    in_session "$BUILD/wine-run.sh" "$BUILD/tools/iTunesStandIn.exe" --snapshot "$ROOT/out/itunes.png" \
-      "${engine[@]}" "$@" || rc=1
-    if [ -f "$ROOT/dist/PolarLights_WMP.dll" ] && [ -f "$BUILD/tools/wmplayer.exe" ]; then
-      log "the Media Player plug-in in the stand-in Media Player"
-      in_session "$BUILD/wine-run.sh" "$BUILD/tools/wmplayer.exe" --snapshot "$ROOT/out/wmp.png" \
-        "${engine[@]}" "$@" || rc=1
-    else
-      log "the Media Player plug-in is not built yet: only the iTunes half ran"
-    fi
-    [ $rc -eq 0 ] && log "pictures in $ROOT/out/"
-    exit $rc
+    in_session bash "$ROOT/tools/run_standins.sh" "$run_build" "$dist" "$out" "${engine[@]}" "${args[@]}"
     ;;
   *)
     sed -n '2,/^set /{/^#/p}' "$0" | sed 's/^# \{0,1\}//'

@@ -26,10 +26,12 @@ std::string BenchTimes(double inMinNS, double inMedianNS)
     return BenchTime(inMinNS) + " / " + BenchTime(inMedianNS);
 }
 
-void BenchTable::Print() const
+void BenchTable::Print(bool inHeader) const
 {
-    std::printf("\n| figure | measured (min / median) | baseline (same run) | ratio (min / median) | target | |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    if (inHeader) {
+        std::printf("\n| figure | measured (min / median) | baseline (same run) | ratio (min / median) | target | |\n");
+        std::printf("|---|---|---|---|---|---|\n");
+    }
     for (const BenchRow& r : mRows)
         std::printf("| %s | %s | %s | %s | %s | %s |\n", r.figure.c_str(), r.measured.c_str(),
                     r.baseline.c_str(), r.ratio.c_str(), r.target.c_str(), r.verdict.c_str());

@@ -16,8 +16,15 @@ struct BenchRow {
 
 class BenchTable {
 public:
-    void Add(const BenchRow& inRow) { mRows.push_back(inRow); }
-    void Print() const;
+    // Rows of the 64-bit build say so, so that both builds' rows can stand in one table.
+    void Add(const BenchRow& inRow)
+    {
+        mRows.push_back(inRow);
+        if (sizeof(void*) == 8)
+            mRows.back().figure += " (x64)";
+    }
+    // inHeader false: the rows only, to follow another run's table.
+    void Print(bool inHeader = true) const;
 
 private:
     std::vector<BenchRow> mRows;

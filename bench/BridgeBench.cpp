@@ -22,7 +22,7 @@ BFFileSpec BuiltFile(const char* inBuildPath)
 }
 
 // The host side: "GetS" gets a moving signal, "PSta" playing; the rest is refused.
-long BF_CDECL AnswerLikeAHost(void* inRef, long inCode, long inArg1, long)
+long BF_CDECL AnswerLikeAHost(void* inRef, long inCode, intptr_t inArg1, intptr_t)
 {
     long& frame = *static_cast<long*>(inRef);
     if (inCode == kBFReq_GetPlayState && inArg1 != 0) {

@@ -31,10 +31,19 @@ int main(int argc, char** argv)
         {"platform", BenchPlatformCalls},
         {"bridge", BenchBridge},
     };
+    // --rows: print the rows without the table's heading (they follow another run's table).
+    bool header = true;
+    int named = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rows") == 0)
+            header = false;
+        else
+            ++named;
+    }
     timeBeginPeriod(1);
     BenchTable table;
     for (const Section& s : sections) {
-        bool wanted = argc < 2;
+        bool wanted = named == 0;
         for (int i = 1; i < argc; ++i)
             wanted = wanted || std::strcmp(argv[i], s.name) == 0;
         if (!wanted)
@@ -43,6 +52,6 @@ int main(int argc, char** argv)
         s.run(table);
     }
     timeEndPeriod(1);
-    table.Print();
+    table.Print(header);
     return 0;
 }

@@ -19,7 +19,7 @@ const int kRepeats = 5;
 struct BenchHost {
     long frame = 0;
 
-    static long Callback(void* inRef, long inCode, long inArg1, long)
+    static long Callback(void* inRef, long inCode, intptr_t inArg1, intptr_t)
     {
         BenchHost* host = static_cast<BenchHost*>(inRef);
         if (inCode != kBFReq_GetSoundData || inArg1 == 0)

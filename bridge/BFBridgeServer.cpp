@@ -142,7 +142,7 @@ bool BFBridgeServer::Serve(const BFBridgeHeader& inRequest)
             Slot& s = mSlots[slot];
             BFInstanceRef made = nullptr;
             s.creating = true;
-            result = api->CreateInstanceFcn(&made, (long)inRequest.args[1], Callback, &s, mHostText);
+            result = api->CreateInstanceFcn(&made, (intptr_t)inRequest.args[1], Callback, &s, mHostText);
             s.creating = false;
             s.instance = made;
             s.live = made != nullptr;
@@ -180,7 +180,7 @@ bool BFBridgeServer::Serve(const BFBridgeHeader& inRequest)
             Slot* s = LiveSlot(inRequest);
             if (s == nullptr || !Fits32(inRequest.args[1]) || !Fits32(inRequest.args[2]))
                 Stop(kBFBridgeExitRefused);
-            result = api->RenderFcn(s->instance, (long)inRequest.args[1], (unsigned long)inRequest.args[2]);
+            result = api->RenderFcn(s->instance, (intptr_t)inRequest.args[1], (unsigned long)inRequest.args[2]);
             if (s->live && s->picture.IsOpen())
                 s->picture.Flush();
             break;
@@ -191,15 +191,15 @@ bool BFBridgeServer::Serve(const BFBridgeHeader& inRequest)
             if (s == nullptr || !Fits32(inRequest.args[1]) || !Fits32(inRequest.args[2]) || !Fits32(inRequest.args[3]))
                 Stop(kBFBridgeExitRefused);
             long message = (long)inRequest.args[1];
-            long arg1 = (long)inRequest.args[2];
+            intptr_t arg1 = (intptr_t)inRequest.args[2];
             // Only "Trck" carries a record; it comes as the payload (none: a null record).
             if (message == kBFMsg_Track && inRequest.payloadSize == sizeof(BFTrackInfo)) {
                 memcpy(&mTrack, payload, sizeof(mTrack));
-                arg1 = (long)&mTrack;
+                arg1 = (intptr_t)&mTrack;
             } else if (inRequest.payloadSize != 0) {
                 Stop(kBFBridgeExitRefused);
             }
-            result = api->CommandFcn(s->instance, message, arg1, (long)inRequest.args[3]);
+            result = api->CommandFcn(s->instance, message, arg1, (intptr_t)inRequest.args[3]);
             break;
         }
 
@@ -273,7 +273,7 @@ long BFBridgeServer::SetPort(Slot& inSlot, const BFBridgeHeader& inRequest)
                                      (unsigned long)inRequest.args[2]);
 }
 
-long BF_CDECL BFBridgeServer::Callback(void* inRef, long inCode, long inArg1, long inArg2)
+long BF_CDECL BFBridgeServer::Callback(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2)
 {
     // The reference is the slot given to CreateInstanceFcn; the engine could pass any.
     for (int i = 0; sServer != nullptr && i < kBFBridgeMaxInstances; ++i)
@@ -282,7 +282,7 @@ long BF_CDECL BFBridgeServer::Callback(void* inRef, long inCode, long inArg1, lo
     return kBFErrBadParam;
 }
 
-long BFBridgeServer::ForwardCallback(Slot& inSlot, long inCode, long inArg1, long)
+long BFBridgeServer::ForwardCallback(Slot& inSlot, long inCode, intptr_t inArg1, intptr_t)
 {
     // The host can answer only while it waits inside a call into this engine, on the
     // serving thread; at any other time (or from another thread) nobody is there.

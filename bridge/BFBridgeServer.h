@@ -53,8 +53,8 @@ private:
     };
     static const int kMaxLoans = 16;
 
-    static long BF_CDECL Callback(void* inRef, long inCode, long inArg1, long inArg2);
-    long ForwardCallback(Slot& inSlot, long inCode, long inArg1, long inArg2);
+    static long BF_CDECL Callback(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2);
+    long ForwardCallback(Slot& inSlot, long inCode, intptr_t inArg1, intptr_t inArg2);
     long SetFullscreen(Slot& inSlot, bool inEnter);
     long FullscreenPrefs(Slot& inSlot, const void* inRecord);
     long GetPlayState(const Slot& inSlot);

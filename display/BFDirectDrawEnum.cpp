@@ -18,7 +18,9 @@ BOOL WINAPI DirectDrawEnumProc(GUID* lpGUID, char* lpDriverDesc, char* lpDriverN
     if (info->mDriverName)
         info->mDriverName->Assign(lpDriverName);
     if (info->mDisplayIDList)
-        info->mDisplayIDList->Add(reinterpret_cast<long>(inMonitor));
+        // Monitor handles carry 32 significant bits on 64-bit Windows too: the identifier is
+        // the handle's low word, as everywhere in this folder.
+        info->mDisplayIDList->Add(static_cast<long>(reinterpret_cast<intptr_t>(inMonitor)));
     info->mMonitor = inMonitor;
 
     if (info->mSearchForMonitor && info->mSearchForMonitor == inMonitor)

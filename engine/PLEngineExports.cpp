@@ -23,7 +23,7 @@ long WithInstance(BFInstanceRef inRef, Work inWork)
     return result;
 }
 
-long BF_CDECL CreateInstance(BFInstanceRef* outInstance, long, BFCallbackProc inCallback, void* inRef,
+long BF_CDECL CreateInstance(BFInstanceRef* outInstance, intptr_t, BFCallbackProc inCallback, void* inRef,
                              const char* inHostDesc)
 {
     if (outInstance == nullptr)
@@ -55,13 +55,13 @@ long BF_CDECL StopOutput(BFInstanceRef inRef)
     return WithInstance(inRef, [&](PLInstance* inst) { return inst->StopOutput(); });
 }
 
-long BF_CDECL Render(BFInstanceRef inRef, long, unsigned long inFlags)
+long BF_CDECL Render(BFInstanceRef inRef, intptr_t, unsigned long inFlags)
 {
     long delay = WithInstance(inRef, [&](PLInstance* inst) { return inst->Render(inFlags); });
     return delay < 0 ? 0 : delay;
 }
 
-long BF_CDECL Command(BFInstanceRef inRef, long inMessage, long inArg1, long inArg2)
+long BF_CDECL Command(BFInstanceRef inRef, long inMessage, intptr_t inArg1, intptr_t inArg2)
 {
     long taken = WithInstance(inRef, [&](PLInstance* inst) { return inst->Command(inMessage, inArg1, inArg2); });
     return taken < 0 ? 0 : taken;   // an unknown instance takes nothing
@@ -75,7 +75,7 @@ BFVisualAPI sTable = {
 
 }  // namespace
 
-extern "C" long BF_CDECL GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, long)
+extern "C" long BF_CDECL GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, intptr_t)
 {
     if (outAPI == nullptr)
         return kBFErrBadParam;

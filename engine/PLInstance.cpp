@@ -97,7 +97,7 @@ void PLInstance::Leave()
         Destroy();
 }
 
-long PLInstance::CallHost(long inCode, long inArg1)
+long PLInstance::CallHost(long inCode, intptr_t inArg1)
 {
     if (mCallback == nullptr)
         return kBFErrUnsupported;
@@ -139,7 +139,7 @@ void PLInstance::FetchCoverArt()
     mArtPending = false;
     BFImageRef image;
     memset(&image, 0, sizeof(image));
-    long result = CallHost(kBFReq_GetCoverArt, (long)&image);
+    long result = CallHost(kBFReq_GetCoverArt, reinterpret_cast<intptr_t>(&image));
     bool shown = false;
     if (result == 0 && image.kind == kBFImage_FileBytes)
         shown = mArt.SetImage(image.data, image.size);
@@ -148,7 +148,7 @@ void PLInstance::FetchCoverArt()
     // Only a successful ask is a loan; what a host leaves in the record beside an
     // error stays the host's.
     if (result == 0)
-        CallHost(kBFReq_ReleaseCoverArt, (long)&image);
+        CallHost(kBFReq_ReleaseCoverArt, reinterpret_cast<intptr_t>(&image));
 }
 
 bool PLInstance::PrepareSize(long inWidth, long inHeight)
@@ -269,7 +269,7 @@ void PLInstance::RepaintLastFrame()
     }
 }
 
-long PLInstance::Command(long inMessage, long inArg1, long inArg2)
+long PLInstance::Command(long inMessage, intptr_t inArg1, intptr_t inArg2)
 {
     switch (inMessage) {
         case kBFMsg_Key:      return OnKey(inArg1, inArg2);
@@ -339,7 +339,7 @@ long PLInstance::OnJoystick(long inID, long inDegrees)
     return 1;
 }
 
-long PLInstance::OnTrack(long inRecord)
+long PLInstance::OnTrack(intptr_t inRecord)
 {
     const BFTrackInfo* track = reinterpret_cast<const BFTrackInfo*>(inRecord);
     // A record too short to hold the three texts is not read.

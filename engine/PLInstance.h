@@ -43,7 +43,7 @@ public:
     long SetPort(void* inPort, const BFRect* inRect, unsigned long inFlags);
     long StopOutput();
     long Render(unsigned long inFlags);
-    long Command(long inMessage, long inArg1, long inArg2);
+    long Command(long inMessage, intptr_t inArg1, intptr_t inArg2);
 
 private:
     PLInstance(BFCallbackProc inCallback, void* inHostRef, const char* inHostDesc);
@@ -52,7 +52,7 @@ private:
     PLInstance& operator=(const PLInstance&) = delete;
 
     void Destroy();
-    long CallHost(long inCode, long inArg1);
+    long CallHost(long inCode, intptr_t inArg1);
     void FetchCoverArt();
     bool PrepareSize(long inWidth, long inHeight);
     void ReleaseBuffers();
@@ -66,7 +66,7 @@ private:
     long OnKey(long inChar, long inFlags);
     long OnMouse(long inWhere, long inFlags);
     long OnJoystick(long inID, long inDegrees);
-    long OnTrack(long inRecord);
+    long OnTrack(intptr_t inRecord);
 
     uint32_t       mMagic;
     BFCallbackProc mCallback;

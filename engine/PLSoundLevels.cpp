@@ -52,7 +52,7 @@ void PLSoundLevels::Update(BFCallbackProc inCallback, void* inRef, double inSeco
     mParams.spectrum = mSpectrum;
     long result = -1;
     if (inCallback != nullptr)
-        result = inCallback(inRef, kBFReq_GetSoundData, (long)&mParams, 0);
+        result = inCallback(inRef, kBFReq_GetSoundData, reinterpret_cast<intptr_t>(&mParams), 0);
 
     // Counts the host did not set, or set beyond what was offered, count as nothing.
     long waveCount = (result == 0) ? mParams.waveformCount : 0;

@@ -1,6 +1,7 @@
 #include "BF.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -166,4 +167,11 @@ void bf_bzero(void* outPtr, long inBytes) {
         std::memcpy(p, &zero, 4);
     for (; inBytes > 0; inBytes--)
         *p++ = 0;
+}
+
+void* bf_malloc(size_t inBytes)
+{
+    if (inBytes > kBFLargestBlock)
+        return nullptr;
+    return std::malloc(inBytes);
 }

@@ -2,6 +2,8 @@
 // the in-place heap sort used by sorted lists, and memory block helpers.
 #pragma once
 
+#include <stddef.h>
+
 // Comparator convention: called with (first, second, parameter); positive when first
 // belongs before second, 0 when equal, negative when first belongs after second.
 typedef int (*BFCompareProc)(const void* inFirst, const void* inSecond, void* inParam);
@@ -21,3 +23,12 @@ void bf_swap(void* ioA, void* ioB, long inBytes);
 
 // Clears inBytes bytes.
 void bf_bzero(void* outPtr, long inBytes);
+
+// The largest block the framework's strings and lists ask the heap for: 1.5 GB. A 32-bit
+// process's 2 GB of address space does not hold a larger free block once a player has
+// loaded; a 64-bit one would give it. Both builds refuse the same requests, so a string or
+// list behaves the same in a 32-bit and a 64-bit player.
+const size_t kBFLargestBlock = 0x60000000;
+
+// malloc for the framework's strings and lists: null for a block above kBFLargestBlock.
+void* bf_malloc(size_t inBytes);

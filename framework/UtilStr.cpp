@@ -98,7 +98,7 @@ void UtilStr::Append_Private(const char* inSrc, long inLen, bool inReplace) {
         if (slack > 20000)
             slack = 20000;
         long blockSize = (newLen + 12 + slack) & ~15L;
-        newBuf = (UtilStr_Data*) std::malloc(blockSize);
+        newBuf = (UtilStr_Data*) bf_malloc(blockSize);
         if (!newBuf)
             return;
         newBuf->mNumRefs = 1;

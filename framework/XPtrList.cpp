@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "BF.h"
+
 namespace {
 // Keeps (capacity + 1) slots within a 32-bit byte count.
 const long kMaxElements = 0x1FFFFFF0L;
@@ -46,7 +48,7 @@ XPtrList::~XPtrList() {
 bool XPtrList::Resize_Private(long inDimElements) {
     if (inDimElements < mNumElements || inDimElements > kMaxElements)
         return false;
-    void** newBuf = (void**) std::malloc((inDimElements + 1) * sizeof(void*));
+    void** newBuf = (void**) bf_malloc((inDimElements + 1) * sizeof(void*));
     if (!newBuf)
         return false;
     if (mNumElements > 0)

@@ -14,7 +14,7 @@ BFBridgeSession* sSessions[BFBridgeSession::kMaxSessions];
 // entry points of its own that know their session.
 template <int N>
 struct BFBridgeEntries {
-    static long BF_CDECL Create(BFInstanceRef* outInstance, long inReserved, BFCallbackProc inCallback, void* inRef,
+    static long BF_CDECL Create(BFInstanceRef* outInstance, intptr_t inReserved, BFCallbackProc inCallback, void* inRef,
                                 const char* inHostDesc)
     {
         if (BFBridgeSession* s = BFBridgeSession::At(N))
@@ -38,12 +38,12 @@ struct BFBridgeEntries {
         BFBridgeSession* s = BFBridgeSession::At(N);
         return s != nullptr ? s->StopOutput(inInstance) : 0;
     }
-    static long BF_CDECL Render(BFInstanceRef inInstance, long inReserved, unsigned long inFlags)
+    static long BF_CDECL Render(BFInstanceRef inInstance, intptr_t inReserved, unsigned long inFlags)
     {
         BFBridgeSession* s = BFBridgeSession::At(N);
         return s != nullptr ? s->Render(inInstance, inReserved, inFlags) : BFBridgeSession::kIdleDelayMS;
     }
-    static long BF_CDECL Command(BFInstanceRef inInstance, long inMessage, long inArg1, long inArg2)
+    static long BF_CDECL Command(BFInstanceRef inInstance, long inMessage, intptr_t inArg1, intptr_t inArg2)
     {
         BFBridgeSession* s = BFBridgeSession::At(N);
         return s != nullptr ? s->Command(inInstance, inMessage, inArg1, inArg2) : 0;
@@ -314,7 +314,7 @@ void BFBridgeSession::Dispatch(const BFBridgeHeader& inCallback)
                 Fail(kBFBridgeEndedNonsense);
                 return;
             }
-            result = inst.callback(inst.ref, kBFReq_SetFullscreen, (long)inCallback.args[1], (long)inCallback.args[2]);
+            result = inst.callback(inst.ref, kBFReq_SetFullscreen, (intptr_t)inCallback.args[1], (intptr_t)inCallback.args[2]);
             break;
         case kBFReq_FullscreenPrefs: {
             if (inCallback.payloadSize != sizeof(BFFullscreenRes)) {
@@ -430,7 +430,7 @@ long BFBridgeSession::DispatchCoverArt(Instance& inInst, int inSlot, int64_t* ou
     return 0;
 }
 
-long BFBridgeSession::CreateInstance(BFInstanceRef* outInstance, long inReserved, BFCallbackProc inCallback,
+long BFBridgeSession::CreateInstance(BFInstanceRef* outInstance, intptr_t inReserved, BFCallbackProc inCallback,
                                      void* inRef, const char* inHostDesc)
 {
     if (outInstance != nullptr)
@@ -542,7 +542,7 @@ long BFBridgeSession::StopOutput(BFInstanceRef inInstance)
     return err != 0 ? 0 : answer.result;
 }
 
-long BFBridgeSession::Render(BFInstanceRef inInstance, long inReserved, unsigned long inFlags)
+long BFBridgeSession::Render(BFInstanceRef inInstance, intptr_t inReserved, unsigned long inFlags)
 {
     int slot = SlotOf(inInstance);
     if (slot < 0 || !mRunning)
@@ -557,7 +557,7 @@ long BFBridgeSession::Render(BFInstanceRef inInstance, long inReserved, unsigned
     return answer.result;
 }
 
-long BFBridgeSession::Command(BFInstanceRef inInstance, long inMessage, long inArg1, long inArg2)
+long BFBridgeSession::Command(BFInstanceRef inInstance, long inMessage, intptr_t inArg1, intptr_t inArg2)
 {
     int slot = SlotOf(inInstance);
     if (slot < 0 || !mRunning)

@@ -58,13 +58,13 @@ public:
     const wchar_t* ChannelName() const { return mChannel.Name(); }
 
     // The table's entry points.
-    long CreateInstance(BFInstanceRef* outInstance, long inReserved, BFCallbackProc inCallback, void* inRef,
+    long CreateInstance(BFInstanceRef* outInstance, intptr_t inReserved, BFCallbackProc inCallback, void* inRef,
                         const char* inHostDesc);
     long ReleaseInstance(BFInstanceRef inInstance);
     long SetPort(BFInstanceRef inInstance, void* inPort, const BFRect* inRect, unsigned long inFlags);
     long StopOutput(BFInstanceRef inInstance);
-    long Render(BFInstanceRef inInstance, long inReserved, unsigned long inFlags);
-    long Command(BFInstanceRef inInstance, long inMessage, long inArg1, long inArg2);
+    long Render(BFInstanceRef inInstance, intptr_t inReserved, unsigned long inFlags);
+    long Command(BFInstanceRef inInstance, long inMessage, intptr_t inArg1, intptr_t inArg2);
 
     // The session a table slot belongs to (the entry points find theirs by it).
     static BFBridgeSession* At(int inIndex);

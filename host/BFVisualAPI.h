@@ -3,11 +3,20 @@
 // the engine session loader and the test engine; it holds declarations only.
 //
 // Calling convention: the engine's exports, every function in its table and the host's
-// call-back all use the C calling convention (cdecl, the compiler's default on x86).
-// All records are little-endian with 4-byte fields on 4-byte boundaries.
+// call-back all use the C calling convention (cdecl, the compiler's default on x86; x64
+// has one convention only). Records are little-endian with natural alignment: 4-byte
+// fields on 4-byte boundaries, and on x64 pointers as 8 bytes on 8-byte boundaries.
+//
+// Widths: every word that can carry an address is pointer-sized (the table's words, the
+// instance and host references, the arguments of CommandFcn and of the call-back, the
+// reserved arguments, the pointers inside records): intptr_t or a pointer type here.
+// Codes, flags, versions, counts, delays and results are 32-bit on both architectures
+// (long is 32-bit on Windows, x64 included). The x86 interface is the one engines have
+// always been built for, byte for byte. docs/ENGINE_INTERFACE.md states both layouts.
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "BFFourCC.h"
 
@@ -88,42 +97,51 @@ static_assert(sizeof(BFPoint) == 8 && offsetof(BFPoint, v) == 4, "BFPoint layout
 // Records crossing to the engine. The engine fills none of them except where noted;
 // records handed over during a call are valid only for that call.
 
+// On x64 the record is 64 bytes: the arrays at 16 and 48, the 32-bit words between them
+// in the same order with natural alignment (padding after waveformScale, reserved8 and
+// spectrumCount).
+constexpr bool kBFPointer64 = sizeof(void*) == 8;
+
 // "GetS": the engine gives capacities and scale, the host fills the arrays and counts.
 struct BF_GetSoundData_Params {
     long   reserved0;          // word 0, unused
     long   waveformCapacity;   // 4
     float  waveformScale;      // 8
-    float* waveform;           // 12
-    long   waveformCount;      // 16, set by the host
-    long   spectrumCapacity;   // 20
-    long   binsPerValue;       // 24
-    long   firstBin;           // 28
-    long   reserved8;          // word 8, unused
-    float* spectrum;           // 36
-    long   spectrumCount;      // 40, set by the host
+    float* waveform;           // 12 (x64: 16)
+    long   waveformCount;      // 16 (x64: 24), set by the host
+    long   spectrumCapacity;   // 20 (x64: 28)
+    long   binsPerValue;       // 24 (x64: 32)
+    long   firstBin;           // 28 (x64: 36)
+    long   reserved8;          // word 8 (x64: 40), unused
+    float* spectrum;           // 36 (x64: 48)
+    long   spectrumCount;      // 40 (x64: 56), set by the host
 };
-static_assert(sizeof(BF_GetSoundData_Params) == 44, "BF_GetSoundData_Params layout");
+static_assert(sizeof(long) == 4, "codes, counts and results are 32-bit on both architectures");
+static_assert(sizeof(BF_GetSoundData_Params) == (kBFPointer64 ? 64 : 44), "BF_GetSoundData_Params layout");
 static_assert(offsetof(BF_GetSoundData_Params, waveformCapacity) == 4 &&
               offsetof(BF_GetSoundData_Params, waveformScale) == 8 &&
-              offsetof(BF_GetSoundData_Params, waveform) == 12 &&
-              offsetof(BF_GetSoundData_Params, waveformCount) == 16 &&
-              offsetof(BF_GetSoundData_Params, spectrumCapacity) == 20 &&
-              offsetof(BF_GetSoundData_Params, binsPerValue) == 24 &&
-              offsetof(BF_GetSoundData_Params, firstBin) == 28 &&
-              offsetof(BF_GetSoundData_Params, spectrum) == 36 &&
-              offsetof(BF_GetSoundData_Params, spectrumCount) == 40,
+              offsetof(BF_GetSoundData_Params, waveform) == (kBFPointer64 ? 16 : 12) &&
+              offsetof(BF_GetSoundData_Params, waveformCount) == (kBFPointer64 ? 24 : 16) &&
+              offsetof(BF_GetSoundData_Params, spectrumCapacity) == (kBFPointer64 ? 28 : 20) &&
+              offsetof(BF_GetSoundData_Params, binsPerValue) == (kBFPointer64 ? 32 : 24) &&
+              offsetof(BF_GetSoundData_Params, firstBin) == (kBFPointer64 ? 36 : 28) &&
+              offsetof(BF_GetSoundData_Params, reserved8) == (kBFPointer64 ? 40 : 32) &&
+              offsetof(BF_GetSoundData_Params, spectrum) == (kBFPointer64 ? 48 : 36) &&
+              offsetof(BF_GetSoundData_Params, spectrumCount) == (kBFPointer64 ? 56 : 40),
               "BF_GetSoundData_Params layout");
 
-// "GArt"/"RArt": cover art lent to the engine.
+// "GArt"/"RArt": cover art lent to the engine. x64: 32 bytes (kind 0, hostRef 8, data 16,
+// size 24).
 struct BFImageRef {
     long        kind;      // kBFImage_FileBytes
     void*       hostRef;   // the host's own reference to what it lent
     const void* data;
     long        size;      // bytes at data
 };
-static_assert(sizeof(BFImageRef) == 16, "BFImageRef layout");
-static_assert(offsetof(BFImageRef, hostRef) == 4 && offsetof(BFImageRef, data) == 8 &&
-              offsetof(BFImageRef, size) == 12, "BFImageRef layout");
+static_assert(sizeof(BFImageRef) == (kBFPointer64 ? 32 : 16), "BFImageRef layout");
+static_assert(offsetof(BFImageRef, hostRef) == (kBFPointer64 ? 8 : 4) &&
+              offsetof(BFImageRef, data) == (kBFPointer64 ? 16 : 8) &&
+              offsetof(BFImageRef, size) == (kBFPointer64 ? 24 : 12), "BFImageRef layout");
 
 constexpr long kBFTrackInfoSize    = 3100;
 constexpr long kBFTrackInfoVersion = 224;
@@ -164,16 +182,18 @@ typedef void* BFInstanceRef;  // an engine instance; null = none
 #define BF_CDECL __cdecl
 
 // The host's call-back: reference is the host given to CreateInstanceFcn. 0 = success.
-typedef long (BF_CDECL* BFCallbackProc)(void* inRef, long inCode, long inArg1, long inArg2);
+// The arguments are pointer-sized: "GetS", "GArt" and the like pass a record's address.
+typedef long (BF_CDECL* BFCallbackProc)(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2);
 
-typedef long (BF_CDECL* BFCreateInstanceProc)(BFInstanceRef* outInstance, long inReserved,
+typedef long (BF_CDECL* BFCreateInstanceProc)(BFInstanceRef* outInstance, intptr_t inReserved,
                                      BFCallbackProc inCallback, void* inRef, const char* inHostDesc);
 typedef long (BF_CDECL* BFReleaseInstanceProc)(BFInstanceRef inInstance);
 typedef long (BF_CDECL* BFSetPortProc)(BFInstanceRef inInstance, void* inPort, const BFRect* inRect,
                               unsigned long inFlags);
 typedef long (BF_CDECL* BFStopOutputProc)(BFInstanceRef inInstance);
-typedef long (BF_CDECL* BFRenderProc)(BFInstanceRef inInstance, long inReserved, unsigned long inFlags);
-typedef long (BF_CDECL* BFCommandProc)(BFInstanceRef inInstance, long inMessage, long inArg1, long inArg2);
+typedef long (BF_CDECL* BFRenderProc)(BFInstanceRef inInstance, intptr_t inReserved, unsigned long inFlags);
+// "Trck" passes a record's address in inArg1.
+typedef long (BF_CDECL* BFCommandProc)(BFInstanceRef inInstance, long inMessage, intptr_t inArg1, intptr_t inArg2);
 
 // What EngineDesc points to: only the first member is relied on.
 struct BFEngineDesc {
@@ -191,18 +211,21 @@ struct BFVisualAPI {
     BFRenderProc          RenderFcn;           // word 26
     BFCommandProc         CommandFcn;          // word 27
 };
-static_assert(sizeof(void*) == 4 && sizeof(long) == 4, "32-bit target");
-static_assert(offsetof(BFVisualAPI, EngineDesc) == 2 * 4, "word 2");
-static_assert(offsetof(BFVisualAPI, CreateInstanceFcn) == 22 * 4, "word 22");
-static_assert(offsetof(BFVisualAPI, ReleaseInstanceFcn) == 23 * 4, "word 23");
-static_assert(offsetof(BFVisualAPI, SetPortFcn) == 24 * 4, "word 24");
-static_assert(offsetof(BFVisualAPI, StopOutputFcn) == 25 * 4, "word 25");
-static_assert(offsetof(BFVisualAPI, RenderFcn) == 26 * 4, "word 26");
-static_assert(offsetof(BFVisualAPI, CommandFcn) == 27 * 4, "word 27");
+// Word N lies at byte 4N on x86 and 8N on x64.
+constexpr size_t kBFWordSize = kBFPointer64 ? 8 : 4;
+static_assert(sizeof(void*) == kBFWordSize && sizeof(intptr_t) == kBFWordSize, "pointer-sized words");
+static_assert(offsetof(BFVisualAPI, EngineDesc) == 2 * kBFWordSize, "word 2");
+static_assert(offsetof(BFVisualAPI, CreateInstanceFcn) == 22 * kBFWordSize, "word 22");
+static_assert(offsetof(BFVisualAPI, ReleaseInstanceFcn) == 23 * kBFWordSize, "word 23");
+static_assert(offsetof(BFVisualAPI, SetPortFcn) == 24 * kBFWordSize, "word 24");
+static_assert(offsetof(BFVisualAPI, StopOutputFcn) == 25 * kBFWordSize, "word 25");
+static_assert(offsetof(BFVisualAPI, RenderFcn) == 26 * kBFWordSize, "word 26");
+static_assert(offsetof(BFVisualAPI, CommandFcn) == 27 * kBFWordSize, "word 27");
+static_assert(sizeof(BFVisualAPI) == 28 * kBFWordSize, "words 0 to 27");
 
 // The engine library's two exports, bound by name.
 // GetBFVisualAPI(kBFVisualAPIVersion, &table, 0) -> 0 and a table on success.
-typedef long (BF_CDECL* BFGetVisualAPIProc)(long inVersion, BFVisualAPI** outAPI, long inReserved);
+typedef long (BF_CDECL* BFGetVisualAPIProc)(long inVersion, BFVisualAPI** outAPI, intptr_t inReserved);
 typedef long (BF_CDECL* BFReleaseVisualAPIProc)(BFVisualAPI* inAPI);
 
 #define BF_GET_VISUAL_API_NAME     "GetBFVisualAPI"

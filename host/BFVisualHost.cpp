@@ -225,12 +225,12 @@ void CALLBACK BFVisualHost::RedrawTimerProc(HWND, UINT, UINT_PTR inID, DWORD)
     host->SetRedrawTimerEnabled(true);
 }
 
-long BFVisualHost::BFCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2)
+long BFVisualHost::BFCallbackFcn(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2)
 {
     return static_cast<BFVisualHost*>(inRef)->DoCallback(inCode, inArg1, inArg2);
 }
 
-long BFVisualHost::DoCallback(long inCode, long inArg1, long)
+long BFVisualHost::DoCallback(long inCode, intptr_t inArg1, intptr_t)
 {
     return BFAnswerEngineRequest(*this, inCode, inArg1);
 }
@@ -365,7 +365,7 @@ bool BFVisualHost::HandleEvent(EventRecord& ioEvent)
 }
 
 void BFVisualHost::OnNewTrack(const UtilStr& inTitle, const UtilStr& inArtist,
-                              const UtilStr& inAlbum, long inArg)
+                              const UtilStr& inAlbum, intptr_t inArg)
 {
     if (mInstance == nullptr)
         return;
@@ -378,5 +378,5 @@ void BFVisualHost::OnNewTrack(const UtilStr& inTitle, const UtilStr& inArtist,
     BFEncodeAsUTF16(inTitle.CStr(), inTitle.Length(), kBFEncodingUTF8, info.title, maxUnits, true);
     BFEncodeAsUTF16(inAlbum.CStr(), inAlbum.Length(), kBFEncodingUTF8, info.album, maxUnits, true);
     BFEncodeAsUTF16(inArtist.CStr(), inArtist.Length(), kBFEncodingUTF8, info.artist, maxUnits, true);
-    mAPI->CommandFcn(mInstance, kBFMsg_Track, (long)&info, inArg);
+    mAPI->CommandFcn(mInstance, kBFMsg_Track, reinterpret_cast<intptr_t>(&info), inArg);
 }

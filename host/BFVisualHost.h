@@ -53,7 +53,7 @@ protected:
     // The engine's requests "FSHt", "FSPr", "GArt", "RArt", "GetS" and "PSta"; a record
     // that is null or cannot be read or written as needed is kBFErrBadParam and is
     // never passed on; other codes kBFErrUnsupported.
-    virtual long DoCallback(long inCode, long inArg1, long inArg2);
+    virtual long DoCallback(long inCode, intptr_t inArg1, intptr_t inArg2);
     virtual long GetSoundData(BF_GetSoundData_Params* ioParams);
     // Arms the timer with the previous interval + 5 ms (never below 0), or kills it.
     virtual void SetRedrawTimerEnabled(bool inEnable);
@@ -70,14 +70,14 @@ public:
     bool HandleEvent(EventRecord& ioEvent);
     // Sends "Trck" with the three UTF-8 texts (each cut to 255 UTF-16 units).
     void OnNewTrack(const UtilStr& inTitle, const UtilStr& inArtist, const UtilStr& inAlbum,
-                    long inArg);
+                    intptr_t inArg);   // "Trck"'s second argument, pointer-sized
     // Seconds since output stopped, while an instance has no output; else 0.
     long NumSecsIdle() const;
     // Releases the instance and keeps the table; null detaches from the engine.
     void SpecifyEngine(BFVisualAPI* inAPI);
 
 protected:
-    static long BFCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2);
+    static long BFCallbackFcn(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2);
     static void CALLBACK RedrawTimerProc(HWND inWind, UINT inMsg, UINT_PTR inID, DWORD inTime);
 
 public:

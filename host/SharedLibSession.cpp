@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "BFError.h"
+#include "BFLibraryArchitecture.h"
 
 namespace {
 const DWORD kCurDirUnits = 1024;
@@ -26,6 +27,15 @@ long SharedLibSession::StartSession(const BFFileSpec& inLibrary)
     if (inLibrary.Path().Length() == 0)
         return kBFErrBadParam;
 
+    wchar_t libPath[kLibPathUnits];
+    if (inLibrary.GetNativePathname(libPath, kLibPathUnits) <= 0)
+        libPath[0] = 0;
+    // A library built for the other processor would never load here (a 32-bit engine in
+    // a 64-bit player's folder, or the reverse): for this process there is no such
+    // library, which is not the same as one that is broken.
+    if (libPath[0] != 0 && BFLibraryArchitecture::IsForOtherProcessor(libPath))
+        return kBFErrFileNotFound;
+
     wchar_t savedDir[kCurDirUnits];
     DWORD savedLen = GetCurrentDirectoryW(kCurDirUnits - 1, savedDir);
 
@@ -37,9 +47,8 @@ long SharedLibSession::StartSession(const BFFileSpec& inLibrary)
     if (libDir.GetNativePathname(dirPath, kLibPathUnits) > 0)
         SetCurrentDirectoryW(dirPath);
 
-    wchar_t libPath[kLibPathUnits];
     HMODULE lib = nullptr;
-    if (inLibrary.GetNativePathname(libPath, kLibPathUnits) > 0)
+    if (libPath[0] != 0)
         lib = LoadLibraryW(libPath);
 
     if (savedLen >= 1 && savedLen <= kCurDirUnits - 1)

@@ -12,6 +12,7 @@ public:
     virtual ~SharedLibSession();   // ends the session
 
     // Ends any open session first. 0, kBFErrBadParam for an empty path,
+    // kBFErrFileNotFound for a library built for the other processor (not loaded),
     // kBFErrUnknown when the library does not load.
     virtual long StartSession(const BFFileSpec& inLibrary);
     // Unloads the library, if one is loaded.

@@ -19,17 +19,15 @@ const UINT_PTR kPortTimerID = 55;
 const UINT kPortTimerMS = 700;
 const long kDisplayCheckMS = 400;
 const short kMaxBitDepth = 32;
-// No display examined yet: the next examination detects the modes whatever it finds.
-const long kDisplayUnknown = 0x8000000;
 
 WNDPROC CurrentProc(HWND inWind)
 {
-    return (WNDPROC)GetWindowLongA(inWind, GWL_WNDPROC);
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(inWind, GWLP_WNDPROC));
 }
 
 void SetProc(HWND inWind, WNDPROC inProc)
 {
-    SetWindowLongA(inWind, GWL_WNDPROC, (LONG)inProc);
+    SetWindowLongPtrA(inWind, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inProc));
 }
 
 }  // namespace
@@ -233,7 +231,7 @@ void iPlugin::DrawNow()
 void iPlugin::DisplayChanged()
 {
     // Depth or modes may have changed on the same display: detect them again.
-    mDisplayID = kDisplayUnknown;
+    mDisplayID = kiPluginNoDisplay;
     SetFullscreenRes(mPrefs.mWidth, mPrefs.mHeight, mPrefs.mBitDepth);
 }
 
@@ -299,7 +297,7 @@ void iPlugin::CheckDisplay()
         SetFullscreenRes(mPrefs.mWidth, mPrefs.mHeight, mPrefs.mBitDepth);
 }
 
-long iPlugin::DoCallback(long inCode, long inArg1, long inArg2)
+long iPlugin::DoCallback(long inCode, intptr_t inArg1, intptr_t inArg2)
 {
     long result = BFVisualHost::DoCallback(inCode, inArg1, inArg2);
     if (inCode == kBFReq_FullscreenPrefs && result == 0) {

@@ -1,5 +1,6 @@
 // Our own declaration of the player's visual plug-in interface (message version 10.5) as it
-// is laid out for 32-bit Windows: records, four-character codes and the cdecl procedures.
+// is laid out for 32-bit Windows, and naturally aligned for 64-bit Windows (pointers and
+// handles in 8-bytes words): records, four-character codes and the cdecl procedures.
 // Used by the plug-in shell in this folder and by the fake player of the tests.
 #pragma once
 
@@ -320,6 +321,46 @@ static_assert(offsetof(PluginInitMessage, appProc) == 12, "");
 static_assert(offsetof(PluginInitMessage, options) == 16, "");
 static_assert(offsetof(PluginInitMessage, refCon) == 20, "");
 
+#else
+static_assert(sizeof(void*) == 8, "64-bit layouts");
+
+static_assert(sizeof(PlayerRegisterVisualPluginMessage) == 128, "register record");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, options) == 64, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, creator) == 68, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, pluginVersion) == 72, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, handler) == 80, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, registerRefCon) == 88, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, timeBetweenDataInMS) == 96, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, numWaveformChannels) == 100, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, numSpectrumChannels) == 104, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, minWidth) == 108, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, minHeight) == 110, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, maxWidth) == 112, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, maxHeight) == 114, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, minFullScreenBitDepth) == 116, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, maxFullScreenBitDepth) == 118, "");
+static_assert(offsetof(PlayerRegisterVisualPluginMessage, windowAlignmentInBytes) == 120, "");
+
+static_assert(sizeof(PlayerSetPluginDataMessage) == 16, "");
+static_assert(offsetof(PlayerSetPluginDataMessage, dataSize) == 8, "");
+static_assert(sizeof(PlayerGetPluginDataMessage) == 16, "");
+static_assert(offsetof(PlayerGetPluginDataMessage, dataBufferSize) == 8, "");
+static_assert(offsetof(PlayerGetPluginDataMessage, dataSize) == 12, "");
+static_assert(sizeof(PlayerSetFullScreenMessage) == 1, "");
+static_assert(sizeof(PlayerSetFullScreenOptionsMessage) == 10, "");
+static_assert(sizeof(PlayerGetCurrentTrackCoverArtMessage) == 16, "");
+static_assert(offsetof(PlayerGetCurrentTrackCoverArtMessage, coverArtFormat) == 8, "");
+
+static_assert(sizeof(PlayerMessageInfo) == 144, "player message");
+static_assert(offsetof(PlayerMessageInfo, messageInfoSize) == 8, "");
+static_assert(offsetof(PlayerMessageInfo, u) == 16, "");
+
+static_assert(sizeof(PluginInitMessage) == 40, "entry init");
+static_assert(offsetof(PluginInitMessage, minorVersion) == 4, "");
+static_assert(offsetof(PluginInitMessage, appCookie) == 8, "");
+static_assert(offsetof(PluginInitMessage, appProc) == 16, "");
+static_assert(offsetof(PluginInitMessage, options) == 24, "");
+static_assert(offsetof(PluginInitMessage, refCon) == 32, "");
 #endif
 
 // Without pointers: the same on both architectures.
@@ -400,5 +441,38 @@ static_assert(offsetof(VisualPluginChangeTrackMessage, streamInfoUnicode) == 12,
 static_assert(sizeof(VisualPluginRenderMessage) == 8, "render");
 static_assert(offsetof(VisualPluginRenderMessage, timeStampID) == 4, "");
 static_assert(sizeof(VisualPluginEventMessage) == 4, "event");
+static_assert(sizeof(VisualPluginMessageInfo) == sizeof(VisualPluginPlayMessage), "union of the visual records");
+#else
+static_assert(sizeof(SoundComponentData) == 40, "");
+static_assert(offsetof(SoundComponentData, sampleCount) == 16, "");
+static_assert(offsetof(SoundComponentData, buffer) == 24, "");
+static_assert(offsetof(SoundComponentData, reserved) == 32, "");
+
+static_assert(sizeof(VisualPluginInitMessage) == 48, "visual init");
+static_assert(offsetof(VisualPluginInitMessage, appVersion) == 8, "");
+static_assert(offsetof(VisualPluginInitMessage, appCookie) == 16, "");
+static_assert(offsetof(VisualPluginInitMessage, appProc) == 24, "");
+static_assert(offsetof(VisualPluginInitMessage, options) == 32, "");
+static_assert(offsetof(VisualPluginInitMessage, refCon) == 40, "");
+
+static_assert(sizeof(VisualPluginShowWindowMessage) == 24, "show/set window");
+static_assert(offsetof(VisualPluginShowWindowMessage, drawRect) == 8, "");
+static_assert(offsetof(VisualPluginShowWindowMessage, options) == 16, "");
+
+static_assert(sizeof(VisualPluginPlayMessage) == 80, "play");
+static_assert(offsetof(VisualPluginPlayMessage, streamInfo) == 8, "");
+static_assert(offsetof(VisualPluginPlayMessage, volume) == 16, "");
+static_assert(offsetof(VisualPluginPlayMessage, bitRate) == 20, "");
+static_assert(offsetof(VisualPluginPlayMessage, soundFormat) == 24, "");
+static_assert(offsetof(VisualPluginPlayMessage, trackInfoUnicode) == 64, "");
+static_assert(offsetof(VisualPluginPlayMessage, streamInfoUnicode) == 72, "");
+
+static_assert(sizeof(VisualPluginChangeTrackMessage) == 32, "change track");
+static_assert(offsetof(VisualPluginChangeTrackMessage, trackInfoUnicode) == 16, "");
+static_assert(offsetof(VisualPluginChangeTrackMessage, streamInfoUnicode) == 24, "");
+
+static_assert(sizeof(VisualPluginRenderMessage) == 16, "render");
+static_assert(offsetof(VisualPluginRenderMessage, timeStampID) == 8, "");
+static_assert(sizeof(VisualPluginEventMessage) == 8, "event");
 static_assert(sizeof(VisualPluginMessageInfo) == sizeof(VisualPluginPlayMessage), "union of the visual records");
 #endif

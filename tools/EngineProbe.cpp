@@ -60,7 +60,7 @@ void TakeSound(const BF_GetSoundData_Params& inParams)
     f.spectrumMeanSum += sc > 0 ? spectrum / sc : 0;
 }
 
-long BF_CDECL ProbeCallback(void* inRef, long inCode, long inArg1, long inArg2)
+long BF_CDECL ProbeCallback(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2)
 {
     long result = sHostCallback ? sHostCallback(inRef, inCode, inArg1, inArg2) : -55012;
     if (inCode == kBFReq_GetSoundData && result == 0 && inArg1 != 0)
@@ -76,7 +76,7 @@ long BF_CDECL ProbeCallback(void* inRef, long inCode, long inArg1, long inArg2)
     return result;
 }
 
-long BF_CDECL ProbeCreateInstance(BFInstanceRef* outInstance, long inReserved, BFCallbackProc inCallback,
+long BF_CDECL ProbeCreateInstance(BFInstanceRef* outInstance, intptr_t inReserved, BFCallbackProc inCallback,
                                   void* inRef, const char* inHostDesc)
 {
     sHostCallback = inCallback;
@@ -98,7 +98,7 @@ long BF_CDECL ProbeSetPort(BFInstanceRef inInstance, void* inPort, const BFRect*
     return sRealTable->SetPortFcn(inInstance, inPort, inRect, inFlags);
 }
 
-long BF_CDECL ProbeRender(BFInstanceRef inInstance, long inReserved, unsigned long inFlags)
+long BF_CDECL ProbeRender(BFInstanceRef inInstance, intptr_t inReserved, unsigned long inFlags)
 {
     EngineFigures& f = sFigures;
     DWORD now = timeGetTime();
@@ -123,7 +123,7 @@ long BF_CDECL ProbeRender(BFInstanceRef inInstance, long inReserved, unsigned lo
     return delay;
 }
 
-long BF_CDECL ProbeCommand(BFInstanceRef inInstance, long inMessage, long inArg1, long inArg2)
+long BF_CDECL ProbeCommand(BFInstanceRef inInstance, long inMessage, intptr_t inArg1, intptr_t inArg2)
 {
     if (inMessage == kBFMsg_Track && inArg1 != 0) {
         sFigures.tracks++;
@@ -132,7 +132,7 @@ long BF_CDECL ProbeCommand(BFInstanceRef inInstance, long inMessage, long inArg1
     return sRealTable->CommandFcn(inInstance, inMessage, inArg1, inArg2);
 }
 
-long BF_CDECL ProbeGetAPI(long inVersion, BFVisualAPI** outAPI, long inReserved)
+long BF_CDECL ProbeGetAPI(long inVersion, BFVisualAPI** outAPI, intptr_t inReserved)
 {
     long result = sRealGetAPI(inVersion, outAPI, inReserved);
     if (result != 0 || outAPI == nullptr || *outAPI == nullptr)

@@ -74,7 +74,7 @@ public:
     long LoadCoverArt(const BFFileSpec& inLocation);
 
     // The call-back handed to CreateInstanceFcn; inRef is the host.
-    static long WMPCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2);
+    static long WMPCallbackFcn(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2);
 
     // The process-wide host shared by the effects objects; null when none exists.
     static WMPVisualHost* sCurrentHost;
@@ -89,7 +89,7 @@ public:
 
 protected:
     static void CALLBACK RedrawTimerProc(HWND inWind, UINT inMsg, UINT_PTR inID, DWORD inTime);
-    long DoCallback(long inCode, long inArg1, long inArg2);
+    long DoCallback(long inCode, intptr_t inArg1, intptr_t inArg2);
     // The answers to the engine's requests (BFEngineRequests.h): full screen is asked of
     // the player, the cover-art bytes stay the host's ("RArt" reads nothing), "FSPr" is
     // not answered.

@@ -75,14 +75,14 @@ long WMPVisualHost::GetSoundData(BF_GetSoundData_Params* ioParams)
     return 0;
 }
 
-long WMPVisualHost::WMPCallbackFcn(void* inRef, long inCode, long inArg1, long inArg2)
+long WMPVisualHost::WMPCallbackFcn(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2)
 {
     if (inRef == nullptr)
         return kBFErrBadParam;
     return static_cast<WMPVisualHost*>(inRef)->DoCallback(inCode, inArg1, inArg2);
 }
 
-long WMPVisualHost::DoCallback(long inCode, long inArg1, long)
+long WMPVisualHost::DoCallback(long inCode, intptr_t inArg1, intptr_t)
 {
     return BFAnswerEngineRequest(*this, inCode, inArg1);
 }

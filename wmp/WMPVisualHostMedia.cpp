@@ -164,7 +164,7 @@ void WMPVisualHost::SendTrackInfo()
     if (mInstance == nullptr)
         return;
     if (BFVisualAPI* api = GetAPI())
-        api->CommandFcn(mInstance, kBFMsg_Track, (long)&mTrackInfo, 0);
+        api->CommandFcn(mInstance, kBFMsg_Track, reinterpret_cast<intptr_t>(&mTrackInfo), 0);
 }
 
 long WMPVisualHost::LoadCoverArt(const BFFileSpec& inLocation)

@@ -18,7 +18,7 @@ BFFileSpec BuiltFile(const char* inBuildPath)
     return spec;
 }
 
-long BF_CDECL TestHost::Callback(void* inRef, long inCode, long inArg1, long)
+long BF_CDECL TestHost::Callback(void* inRef, long inCode, intptr_t inArg1, intptr_t)
 {
     TestHost& host = *static_cast<TestHost*>(inRef);
     host.codes.push_back(inCode);

@@ -35,7 +35,7 @@ struct TestHost {
     BFInstanceRef instance = nullptr;
     HWND portOnFullscreen = nullptr;
 
-    static long BF_CDECL Callback(void* inRef, long inCode, long inArg1, long inArg2);
+    static long BF_CDECL Callback(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2);
 };
 
 class BridgeTest : public ::testing::Test {

@@ -81,7 +81,7 @@ TEST_F(BridgeTest, CallsReachTheEngineWithTheirArgumentsAndRecords)
     track.version = kBFTrackInfoVersion;
     wcscpy(track.title, L"Aurora");
     wcscpy(track.artist, L"North");
-    EXPECT_EQ(1, api->CommandFcn(instance, kBFMsg_Track, (long)&track, 0));
+    EXPECT_EQ(1, api->CommandFcn(instance, kBFMsg_Track, (intptr_t)&track, 0));
     api->StopOutputFcn(instance);
     api->ReleaseInstanceFcn(instance);
     DestroyWindow(window);

@@ -135,13 +135,13 @@ TEST(DirectDrawEnumProc, AcceptsSecondaryDisplayDevicesAndStopsWhenTold)
 
         EXPECT_EQ(c.wantReturns, Enumerate(c.devices, &info)) << c.what;
         EXPECT_EQ(c.wantIndex, info.mDisplayIndex) << c.what;
-        EXPECT_EQ(c.wantMonitor, reinterpret_cast<long>(info.mMonitor)) << c.what;
+        EXPECT_EQ(c.wantMonitor, static_cast<long>(reinterpret_cast<intptr_t>(info.mMonitor))) << c.what;
         EXPECT_TRUE(SameGuid(*c.wantGuid, guid)) << c.what;
         EXPECT_STREQ(c.wantDesc, desc.CStr()) << c.what;
         EXPECT_STREQ(c.wantName, name.CStr()) << c.what;
         EXPECT_EQ(c.wantIDs, Contents(ids)) << c.what;
         // What the caller asked for is never changed.
-        EXPECT_EQ(c.searchFor, reinterpret_cast<long>(info.mSearchForMonitor)) << c.what;
+        EXPECT_EQ(c.searchFor, static_cast<long>(reinterpret_cast<intptr_t>(info.mSearchForMonitor))) << c.what;
         EXPECT_EQ(c.stopIndex, info.mStopIndex) << c.what;
     }
 }
@@ -152,7 +152,7 @@ TEST(DirectDrawEnumProc, OutputsAreOptional)
         DD_InfoBlk info = FreshBlock(c.searchFor, c.stopIndex);
         EXPECT_EQ(c.wantReturns, Enumerate(c.devices, &info)) << c.what;
         EXPECT_EQ(c.wantIndex, info.mDisplayIndex) << c.what;
-        EXPECT_EQ(c.wantMonitor, reinterpret_cast<long>(info.mMonitor)) << c.what;
+        EXPECT_EQ(c.wantMonitor, static_cast<long>(reinterpret_cast<intptr_t>(info.mMonitor))) << c.what;
     }
 }
 

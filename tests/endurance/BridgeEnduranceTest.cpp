@@ -38,7 +38,7 @@ long ThreadsOfThisProcess()
     return count;
 }
 
-long BF_CDECL AnswerLikeAHost(void*, long inCode, long inArg1, long)
+long BF_CDECL AnswerLikeAHost(void*, long inCode, intptr_t inArg1, intptr_t)
 {
     if (inCode == bf_fourcc("PSta") && inArg1 != 0) {
         *reinterpret_cast<long*>(inArg1) = 11;

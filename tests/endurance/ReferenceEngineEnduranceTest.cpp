@@ -19,7 +19,7 @@ const int kFramesPerLife = 3;
 const long kWidth = 1024, kHeight = 768;
 
 // The host side: "GetS" gets a loud sine and a full spectrum; nothing else is offered.
-long BF_CDECL Callback(void*, long inCode, long inArg1, long)
+long BF_CDECL Callback(void*, long inCode, intptr_t inArg1, intptr_t)
 {
     if (inCode != kBFReq_GetSoundData || inArg1 == 0)
         return -55012;

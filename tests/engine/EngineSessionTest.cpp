@@ -50,6 +50,14 @@ TEST(EngineSession, LibraryWithoutBothExportsIsUnloadedAgain)
 TEST(EngineSession, LibrariesThatDoNotLoad)
 {
     TempFolder tmp;
+    // The recording engine as the other architecture's build makes it, and a file that
+    // only looks like a library.
+    CopyInto(doubles::NativePath(OTHER_ARCH_RECORDING_ENGINE_DLL), tmp.Path());
+    HANDLE text = CreateFileW((tmp / L"text.dll").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(text, INVALID_HANDLE_VALUE);
+    DWORD put = 0;
+    WriteFile(text, "MZ, but no image", 16, &put, nullptr);
+    CloseHandle(text);
     struct {
         const char* what;
         BFFileSpec lib;
@@ -57,6 +65,9 @@ TEST(EngineSession, LibrariesThatDoNotLoad)
     } cases[] = {
         {"empty path", BFFileSpec(), kBFErrBadParam},
         {"missing file", SpecOf(tmp / L"missing.dll"), kBFErrUnknown},
+        {"no image", SpecOf(tmp / L"text.dll"), kBFErrUnknown},
+        // Not loadable in this process at all: there is no engine for it there.
+        {"engine of the other architecture", SpecOf(tmp / L"RecordingEngine.dll"), kBFErrFileNotFound},
     };
     for (auto& c : cases) {
         BFVisualAPISession session;
@@ -116,7 +127,7 @@ TEST(EngineSession, FromDynamicLibTakesTheNameFromTheEngine)
     ExpectClosed(session, "after EndSession");
     std::vector<REC_Call> releases = rec.Calls(kREC_ReleaseAPI);
     ASSERT_EQ(releases.size(), 1u);
-    EXPECT_EQ(releases[0].arg1, reinterpret_cast<long>(table));
+    EXPECT_EQ(releases[0].arg1, reinterpret_cast<intptr_t>(table));
     EXPECT_EQ(rec.TablesOut(), 0);
     rec.Unbind();
     EXPECT_FALSE(IsLoaded(engine.dll));
@@ -227,6 +238,25 @@ TEST(EngineSession, StartsPolarLightsByName)
         EXPECT_EQ(rec.TablesOut(), 0) << c.what << ": table not given back";
         rec.Unbind();
         EXPECT_FALSE(IsLoaded(dll)) << c.what << ": library not released";
+    }
+    EXPECT_FALSE(IsFolder(installed));
+}
+
+// A 32-bit engine in a 64-bit process's program files folder (or the reverse) is no
+// engine for this process: not found, the session closed, nothing loaded.
+TEST(EngineSession, AnEngineOfTheOtherArchitectureIsNotFound)
+{
+    const std::wstring installed = ProgramFilesDir() + L"\\Brightfold\\Polar Lights";
+    ASSERT_FALSE(IsFolder(installed)) << "an engine is already installed there; not replacing it";
+    {
+        EngineInstall install(ProgramFilesDir(), L"Polar Lights");
+        install.WriteInfo("Polar Lights\nRecordingEngine.dll\n");
+        CopyInto(doubles::NativePath(OTHER_ARCH_RECORDING_ENGINE_DLL), install.Folder());
+
+        BFVisualAPISession session;
+        EXPECT_EQ(session.StartSessionFromEngineName("Polar Lights"), kBFErrFileNotFound);
+        ExpectClosed(session, "other architecture");
+        EXPECT_FALSE(IsLoaded(install / L"RecordingEngine.dll"));
     }
     EXPECT_FALSE(IsFolder(installed));
 }

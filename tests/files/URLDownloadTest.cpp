@@ -282,9 +282,17 @@ class ZFolder {
 public:
     ZFolder()
     {
-        mPath = "Z:\\tmp\\polar_download_" + std::to_string(GetCurrentProcessId());
+        // /tmp is shared by every Wine prefix on the machine, and process ids of different
+        // prefixes' servers repeat: the folder is one this process made, never one it found.
         CreateDirectoryA("Z:\\tmp", nullptr);
-        EXPECT_TRUE(CreateDirectoryA(mPath.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        std::string stem = "Z:\\tmp\\polar_download_" + std::to_string(GetCurrentProcessId()) + "_" +
+                           std::to_string(GetTickCount()) + "_";
+        bool made = false;
+        for (int i = 0; i < 1000 && !made; ++i) {
+            mPath = stem + std::to_string(i);
+            made = CreateDirectoryA(mPath.c_str(), nullptr) != 0;
+        }
+        EXPECT_TRUE(made) << mPath;
     }
     ~ZFolder()
     {

@@ -2,12 +2,17 @@
 # Checks that DLLs import only Windows system DLLs (a plug-in that needs the compiler's
 # runtime DLLs will not load inside a player).
 #   check_imports.sh OBJDUMP ROOT [--exclude DIR]... [--require NAME]... [--doubles DIR]
+#                    [--format FORMAT]
 #       every *.dll and *.qts under ROOT, and the bridge program that runs beside the
 #       plug-ins (PolarLightsBridge32.exe); each NAME must be among them. Test doubles
 #       under a --doubles DIR may also import DLLs of this build (a probe library that
-#       needs its neighbour); nothing else may.
+#       needs its neighbour); nothing else may. With --format, every file must be of that
+#       object format as objdump names it (pei-i386, pei-x86-64): a player loads only
+#       DLLs of its own architecture.
 #   check_imports.sh OBJDUMP --must-reject NAME FILE
 #       passes only when FILE fails the check and NAME is reported
+#   check_imports.sh OBJDUMP --must-reject-format FORMAT FILE
+#       passes only when FILE, a DLL of another architecture, fails the format check
 set -u
 
 OBJDUMP="$1"; shift
@@ -27,6 +32,7 @@ is_system() {
 
 BUILT_NAMES=""
 DOUBLES=""
+FORMAT=""
 
 # A test double importing a DLL this build made.
 is_built_neighbour() {
@@ -47,6 +53,13 @@ is_built_neighbour() {
 check_file() {
     names=$("$OBJDUMP" -p "$1" 2>/dev/null) || { echo "$1: cannot read imports"; return 1; }
     bad=0
+    if [ -n "$FORMAT" ]; then
+        format=$(printf '%s\n' "$names" | sed -n 's/.*file format \([^[:space:]]*\).*/\1/p' | head -n 1)
+        if [ "$format" != "$FORMAT" ]; then
+            echo "$1: file format ${format:-unknown}, not $FORMAT"
+            bad=1
+        fi
+    fi
     for name in $(printf '%s\n' "$names" | sed -n 's/^[[:space:]]*DLL Name:[[:space:]]*//p'); do
         if ! is_system "$name" && ! is_built_neighbour "$1" "$name"; then
             echo "$1: imports $name, not a system DLL"
@@ -66,6 +79,19 @@ if [ "${1:-}" = "--must-reject" ]; then
     exit 0
 fi
 
+if [ "${1:-}" = "--must-reject-format" ]; then
+    FORMAT="$2"; file="$3"
+    out=$(check_file "$file"); rc=$?
+    printf '%s\n' "$out"
+    if [ $rc -eq 0 ]; then echo "FAIL: $file passed the check"; exit 1; fi
+    # An objdump of one architecture may not read the other's files at all.
+    if ! printf '%s\n' "$out" | grep -qF -e "not $FORMAT" -e "cannot read"; then
+        echo "FAIL: the format was not reported"; exit 1
+    fi
+    echo "rejected as expected"
+    exit 0
+fi
+
 root="$1"; shift
 excludes=""; requires=""
 while [ $# -gt 0 ]; do
@@ -73,6 +99,7 @@ while [ $# -gt 0 ]; do
         --exclude) excludes="$excludes $2"; shift 2 ;;
         --require) requires="$requires $2"; shift 2 ;;
         --doubles) DOUBLES="$DOUBLES $2"; shift 2 ;;
+        --format) FORMAT="$2"; shift 2 ;;
         *) echo "unknown argument $1"; exit 2 ;;
     esac
 done

@@ -125,7 +125,7 @@ TEST_F(CoverArtBytesTest, AGiveBackOfARecordThatWasNotLentIsRefused)
     static char elsewhere[4];
     BFImageRef forged = {kBFImage_FileBytes, elsewhere, elsewhere, 4};
     size_t before = CallbackCount(kBFReq_ReleaseCoverArt);
-    ScriptCallback(kREC_Command, kBFReq_ReleaseCoverArt, kREC_ArgValue, (long)&forged, false);
+    ScriptCallback(kREC_Command, kBFReq_ReleaseCoverArt, kREC_ArgValue, (intptr_t)&forged, false);
     ASSERT_EQ(0, mPlayer.Repaint());
     EXPECT_EQ(-55011, NewCallback(kBFReq_ReleaseCoverArt, before).result);
     EXPECT_EQ(elsewhere, forged.hostRef);

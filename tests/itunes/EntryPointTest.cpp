@@ -11,32 +11,38 @@ TEST_F(PluginTest, InitRegistersTheVisualizerWithExactlyTheseBytes)
     EXPECT_EQ(&mPlayer, calls[0].cookie);
     EXPECT_EQ(10u, info.messageMajorVersion);
     EXPECT_EQ(5u, info.messageMinorVersion);
-    EXPECT_EQ(124u, info.messageInfoSize);
+    // 64-bit: the handler moves to the next 8-byte boundary and the words after the
+    // reference follow 12 bytes later; the record ends at 128.
+    constexpr bool k64 = sizeof(void*) == 8;
+    constexpr int kSize = k64 ? 128 : 112;
+    constexpr int kHandler = k64 ? 80 : 76;
+    constexpr int s = k64 ? 12 : 0;
+    EXPECT_EQ(k64 ? 144u : 124u, info.messageInfoSize);
 
-    unsigned char want[112] = {0};
+    unsigned char want[128] = {0};
     const char name[] = "Polar Lights";
     want[0] = 12;
     std::memcpy(want + 1, name, 12);
     want[64] = 8;                                                        // options
     want[68] = 'k'; want[69] = 'o'; want[70] = 'o'; want[71] = 'h';      // "hook", little-endian
     want[72] = 1; want[73] = 0; want[74] = 0x80; want[75] = 0;           // version 1.0, stage 0x80
-    want[84] = want[85] = want[86] = want[87] = 0xFF;                    // timeBetweenDataInMS
-    want[88] = 2;                                                        // waveform channels
-    want[92] = 2;                                                        // spectrum channels
-    want[96] = 200;                                                      // minWidth
-    want[98] = 100;                                                      // minHeight
-    want[100] = 0xFF; want[101] = 0x7F;                                  // maxWidth 32767
-    want[102] = 0xFF; want[103] = 0x7F;                                  // maxHeight 32767
-    want[104] = 8;                                                       // min full-screen depth
-    want[106] = 32;                                                      // max full-screen depth
+    want[s + 84] = want[s + 85] = want[s + 86] = want[s + 87] = 0xFF;    // timeBetweenDataInMS
+    want[s + 88] = 2;                                                    // waveform channels
+    want[s + 92] = 2;                                                    // spectrum channels
+    want[s + 96] = 200;                                                  // minWidth
+    want[s + 98] = 100;                                                  // minHeight
+    want[s + 100] = 0xFF; want[s + 101] = 0x7F;                          // maxWidth 32767
+    want[s + 102] = 0xFF; want[s + 103] = 0x7F;                          // maxHeight 32767
+    want[s + 104] = 8;                                                   // min full-screen depth
+    want[s + 106] = 32;                                                  // max full-screen depth
 
     const unsigned char* got = reinterpret_cast<const unsigned char*>(&info.u.registerVisualPluginMessage);
-    for (int i = 0; i < 112; i++) {
-        if (i >= 76 && i < 80)
+    for (int i = 0; i < kSize; i++) {
+        if (i >= kHandler && i < kHandler + int(sizeof(void*)))
             continue;  // the handler's address, checked below
         EXPECT_EQ(want[i], got[i]) << "byte " << i;
     }
-    static_assert(sizeof(PlayerMessageInfo) == 12 + 112, "the record above is the whole union");
+    static_assert(sizeof(PlayerMessageInfo) == (k64 ? 16 : 12) + kSize, "the record above is the whole union");
 
     // The entry point's message itself is not answered: its outputs stay as the player set them.
     EXPECT_EQ(0x5EEDu, mPlayer.mLastMain.options);

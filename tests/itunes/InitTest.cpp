@@ -188,6 +188,27 @@ TEST_F(NoEngineTest, InitFailsWithFileNotFoundAndLeavesTheOutputsAlone)
     EXPECT_EQ(nullptr, mPlayer.mRefCon);
 }
 
+// An engine built for the other processor where this plug-in looks (a 32-bit one in a
+// 64-bit player's program files folder, or the reverse): no engine for this player.
+class OtherArchitectureEngineTest : public NoEngineTest {
+protected:
+    void SetUp() override
+    {
+        NoEngineTest::SetUp();
+        ASSERT_TRUE(mInstall.Install(OTHER_ARCH_RECORDING_ENGINE_DLL)) << OTHER_ARCH_RECORDING_ENGINE_DLL;
+    }
+};
+
+TEST_F(OtherArchitectureEngineTest, InitFailsAsWithoutAnEngine)
+{
+    void* const untouched = reinterpret_cast<void*>(0x1234);
+    mPlayer.mRefCon = nullptr;
+    EXPECT_EQ(-43, mPlayer.VisualInit(untouched, 77));
+    EXPECT_EQ(untouched, mPlayer.mLastInit.refCon);
+    EXPECT_EQ(nullptr, mPlayer.mRefCon);
+    EXPECT_EQ(nullptr, GetModuleHandleW(mInstall.InstalledDll().c_str())) << "the library was loaded";
+}
+
 TEST_F(NoEngineTest, WithoutAnObjectEveryMessageIsIgnored)
 {
     struct Case {

@@ -101,7 +101,7 @@ protected:
     }
 
     // A call-back the engine makes during every call of one of its entry points.
-    void ScriptCallback(long inDuring, long inCode, long inArgKind, long inArg1 = 0, bool inRepeat = true)
+    void ScriptCallback(long inDuring, long inCode, long inArgKind, intptr_t inArg1 = 0, bool inRepeat = true)
     {
         REC_Script script;
         std::memset(&script, 0, sizeof(script));

@@ -7,7 +7,7 @@ namespace {
 
 WNDPROC ProcOf(HWND inWind)
 {
-    return reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(inWind, GWLP_WNDPROC));
 }
 
 // Whether the window runs a procedure of the plug-in's (its replacement procedure).

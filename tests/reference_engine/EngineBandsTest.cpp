@@ -80,7 +80,7 @@ TEST_F(EngineTest, BandsOnSeveralThreadsDrawWhatOneThreadDraws)
             ASSERT_EQ(GiveCanvas(solo, soloCanvas), 0);
             ASSERT_EQ(GiveCanvas(banded, bandedCanvas), 0);
             for (BFInstanceRef inst : { solo, banded }) {
-                ASSERT_EQ(Send(inst, kBFMsg_Track, (long)&track), 1);
+                ASSERT_EQ(Send(inst, kBFMsg_Track, (intptr_t)&track), 1);
                 if (look == 1) {
                     ASSERT_EQ(Send(inst, kBFMsg_Key, ' '), 1);
                 }
@@ -169,7 +169,7 @@ TEST_F(EngineTest, ReleaseInsideTheSoundRequestEndsTheWorkersToo)
     ASSERT_EQ(GiveCanvas(inst, canvas), 0);
     api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
     bool released = false;
-    host.onRequest = [&](long inCode, long) {
+    host.onRequest = [&](long inCode, intptr_t) {
         if (inCode == kBFReq_GetSoundData && !released) {
             released = true;
             Release(inst);

@@ -95,7 +95,7 @@ TEST_F(EngineTest, ANewTrackAsksForItsCoverArtAndLosesTheOldOne)
     const uint32_t blue = 0x002040F0;
     host.cover = MakeBmp(64, 64, blue);
     BFTrackInfo next = Track(L"Next", L"", L"");
-    ASSERT_EQ(Send(inst, kBFMsg_Track, (long)&next), 1);
+    ASSERT_EQ(Send(inst, kBFMsg_Track, (intptr_t)&next), 1);
     api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
     EXPECT_EQ(host.Count(kBFReq_GetCoverArt), 2);
     EXPECT_EQ(canvas.CountNear(kCoverCorner, kCoverColour), 0);
@@ -103,7 +103,7 @@ TEST_F(EngineTest, ANewTrackAsksForItsCoverArtAndLosesTheOldOne)
 
     // And the one after has none.
     host.cover.clear();
-    ASSERT_EQ(Send(inst, kBFMsg_Track, (long)&next), 1);
+    ASSERT_EQ(Send(inst, kBFMsg_Track, (intptr_t)&next), 1);
     api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
     EXPECT_EQ(host.Count(kBFReq_GetCoverArt), 3);
     EXPECT_EQ(canvas.CountNear(kCoverCorner, blue), 0);

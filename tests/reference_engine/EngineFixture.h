@@ -72,7 +72,7 @@ protected:
         return info;
     }
 
-    long Send(BFInstanceRef inInst, long inMessage, long inArg1 = 0, long inArg2 = 0)
+    long Send(BFInstanceRef inInst, long inMessage, intptr_t inArg1 = 0, intptr_t inArg2 = 0)
     {
         return api->CommandFcn(inInst, inMessage, inArg1, inArg2);
     }

@@ -24,7 +24,7 @@ TEST_F(EngineTest, SteadyFramesAllocateNothing)
         else
             ASSERT_EQ(GiveCanvas(inst, canvas), 0);
         BFTrackInfo track = Track(L"Steady", L"State", L"Album");
-        ASSERT_EQ(Send(inst, kBFMsg_Track, (long)&track), 1);
+        ASSERT_EQ(Send(inst, kBFMsg_Track, (intptr_t)&track), 1);
         host.recording = false;
         for (int i = 0; i < 10; ++i)   // cover art, text and buffers are made here
             api->RenderFcn(inst, 0, kBFRender_Frame);

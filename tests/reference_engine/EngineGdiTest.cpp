@@ -42,8 +42,8 @@ TEST_F(EngineTest, NoGdiObjectsAreLeftAfterRelease)
         BFTrackInfo track = Track(L"A Title", L"An Artist", L"An Album");
         EXPECT_EQ(GiveCanvas(a, canvas), 0);
         EXPECT_EQ(api->SetPortFcn(b, window.Wind(), nullptr, kBFOutput_Window), 0);
-        Send(a, kBFMsg_Track, (long)&track);
-        Send(b, kBFMsg_Track, (long)&track);
+        Send(a, kBFMsg_Track, (intptr_t)&track);
+        Send(b, kBFMsg_Track, (intptr_t)&track);
         for (int i = 0; i < 5; ++i) {
             api->RenderFcn(a, 0, kBFRender_Frame | kBFRender_NoWindow);
             api->RenderFcn(b, 0, kBFRender_Frame);

@@ -24,7 +24,8 @@ TEST_F(EngineTest, MessagesTakenAndLeftToThePlayer)
         unterminated.title[i] = unterminated.artist[i] = unterminated.album[i] = L'W';
     struct {
         const char* what;
-        long message, arg1, arg2;
+        long message;
+        intptr_t arg1, arg2;
         long want;
     } cases[] = {
         { "Space", kBFMsg_Key, ' ', 0, 1 },
@@ -46,10 +47,10 @@ TEST_F(EngineTest, MessagesTakenAndLeftToThePlayer)
         { "joystick down", kBFMsg_Joystick, kBFJoystickID, kBFJoyDown, 1 },
         { "joystick 45 degrees", kBFMsg_Joystick, kBFJoystickID, 45, 0 },
         { "another joystick", kBFMsg_Joystick, 0x820000, kBFJoyRight, 0 },
-        { "track", kBFMsg_Track, (long)&track, 0, 1 },
+        { "track", kBFMsg_Track, (intptr_t)&track, 0, 1 },
         { "track without record", kBFMsg_Track, 0, 0, 0 },
-        { "track record too short", kBFMsg_Track, (long)&shortRecord, 0, 0 },
-        { "track texts without terminator", kBFMsg_Track, (long)&unterminated, 0, 1 },
+        { "track record too short", kBFMsg_Track, (intptr_t)&shortRecord, 0, 0 },
+        { "track texts without terminator", kBFMsg_Track, (intptr_t)&unterminated, 0, 1 },
         { "refresh", kBFMsg_Refresh, 0, 0, 1 },
         { "unknown message", kUnknown, 1, 2, 0 },
     };

@@ -191,7 +191,7 @@ TEST_F(EngineTest, TinyAndOddSizedPortsAreDrawnWhole)
     host.cover = MakeBmp(40, 30, 0x00E67814);
     BFInstanceRef inst = Make(host);
     BFTrackInfo track = Track(L"A title far too long for a picture this small", L"Artist", L"Album");
-    ASSERT_EQ(Send(inst, kBFMsg_Track, (long)&track), 1);
+    ASSERT_EQ(Send(inst, kBFMsg_Track, (intptr_t)&track), 1);
     struct {
         long width, height;
     } sizes[] = { { 1, 1 }, { 2, 3 }, { 7, 1 }, { 1, 9 }, { 33, 17 }, { 641, 479 } };

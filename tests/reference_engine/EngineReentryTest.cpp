@@ -47,7 +47,7 @@ TEST_F(EngineTest, HostAnsweringFullScreenWithAFullScreenPortAndAFrame)
     TestCanvas windowed(160, 120), fullscreen(320, 240);
     ASSERT_EQ(GiveCanvas(inst, windowed), 0);
     api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
-    host.onRequest = [&](long inCode, long inArg1) {
+    host.onRequest = [&](long inCode, intptr_t inArg1) {
         if (inCode != kBFReq_SetFullscreen)
             return;
         TestCanvas& target = inArg1 ? fullscreen : windowed;

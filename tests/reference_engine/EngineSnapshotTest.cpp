@@ -86,8 +86,8 @@ TEST_F(EngineTest, TitleShowsInTheTitleAreaAndNotWithoutOne)
     ASSERT_EQ(GiveCanvas(empty, emptyCanvas), 0);
     BFTrackInfo track = Track(L"Midnight Sun Overture", L"Ensemble Boreal", L"Long Nights");
     BFTrackInfo none = Track(L"", L"", L"");   // a player's record for media without text
-    ASSERT_EQ(Send(titled, kBFMsg_Track, (long)&track), 1);
-    ASSERT_EQ(Send(empty, kBFMsg_Track, (long)&none), 1);
+    ASSERT_EQ(Send(titled, kBFMsg_Track, (intptr_t)&track), 1);
+    ASSERT_EQ(Send(empty, kBFMsg_Track, (intptr_t)&none), 1);
 
     // Past the fade-in, the same moment in all three.
     DWORD start = GetTickCount();
@@ -115,7 +115,7 @@ TEST_F(EngineTest, TitleFadesAwayAfterAFewSecondsAndComesBackWithTheNextTrack)
     TestCanvas canvas(480, 320);
     ASSERT_EQ(GiveCanvas(inst, canvas), 0);
     BFTrackInfo first = Track(L"First Light", L"Ensemble Boreal", L"Long Nights");
-    ASSERT_EQ(Send(inst, kBFMsg_Track, (long)&first), 1);
+    ASSERT_EQ(Send(inst, kBFMsg_Track, (intptr_t)&first), 1);
     long area = canvas.PixelsIn(kTitleArea);
 
     RunFor(inst, 1.0);
@@ -124,7 +124,7 @@ TEST_F(EngineTest, TitleFadesAwayAfterAFewSecondsAndComesBackWithTheNextTrack)
     EXPECT_LT(canvas.CountLit(kTitleArea, 200), area / 500) << "gone after seven seconds";
 
     BFTrackInfo second = Track(L"Second Light", L"Ensemble Boreal", L"Long Nights");
-    ASSERT_EQ(Send(inst, kBFMsg_Track, (long)&second), 1);
+    ASSERT_EQ(Send(inst, kBFMsg_Track, (intptr_t)&second), 1);
     RunFor(inst, 1.0);
     EXPECT_GT(canvas.CountLit(kTitleArea, 200), area / 50) << "the next track shows again";
 }

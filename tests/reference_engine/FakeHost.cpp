@@ -18,7 +18,7 @@ BFInstanceRef FakeHost::Create(BFVisualAPI* inAPI, const char* inDesc)
     return inst;
 }
 
-long BF_CDECL FakeHost::Callback(void* inRef, long inCode, long inArg1, long inArg2)
+long BF_CDECL FakeHost::Callback(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2)
 {
     FakeHost* host = static_cast<FakeHost*>(inRef);
     if (!host->recording)
@@ -58,7 +58,7 @@ std::vector<FakeRequest> FakeHost::Of(long inCode) const
     return out;
 }
 
-long FakeHost::Answer(long inCode, long inArg1)
+long FakeHost::Answer(long inCode, intptr_t inArg1)
 {
     switch (inCode) {
         case kBFReq_GetSoundData:

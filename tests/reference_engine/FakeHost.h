@@ -21,8 +21,8 @@ enum class FakeSound {
 
 struct FakeRequest {
     long code;
-    long arg1;
-    long arg2;
+    intptr_t arg1;
+    intptr_t arg2;
     BFImageRef image;               // "GArt": as the host filled it; "RArt": as given back
     BF_GetSoundData_Params sound;   // "GetS": the record as the engine passed it
 };
@@ -32,7 +32,7 @@ public:
     FakeHost();
 
     // The call-back and the reference to give CreateInstanceFcn.
-    static long BF_CDECL Callback(void* inRef, long inCode, long inArg1, long inArg2);
+    static long BF_CDECL Callback(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2);
     void* Ref() { return this; }
 
     // Makes an instance of inAPI for this host; null when the engine made none.
@@ -50,7 +50,7 @@ public:
     bool noCoverLendsRef = false;      // "GArt" without cover still sets hostRef
     long fullscreenResult = 0;
     // Called for every request after it is recorded and before it is answered.
-    std::function<void(long inCode, long inArg1)> onRequest;
+    std::function<void(long inCode, intptr_t inArg1)> onRequest;
 
     // What the engine asked (recorded while recording is true; a test that measures
     // the engine's own allocations turns it off).
@@ -63,6 +63,6 @@ public:
     static const char kMediaCenterDesc[];
 
 private:
-    long Answer(long inCode, long inArg1);
+    long Answer(long inCode, intptr_t inArg1);
     long ServeSound(BF_GetSoundData_Params* ioParams);
 };

@@ -38,7 +38,7 @@ const long kEngineNotFound = -43;   // what the player hears from a failed "init
 
 inline WNDPROC ProcOf(HWND inWind)
 {
-    return reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(inWind, GWLP_WNDPROC));
 }
 
 class RobustTest : public ::testing::Test {

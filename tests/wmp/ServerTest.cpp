@@ -47,7 +47,7 @@ TEST_F(ServerTest, ExportsExactlyTheFourServerEntriesAtOrdinalsOneToFour)
 {
     const BYTE* base = reinterpret_cast<const BYTE*>(mDll);
     const IMAGE_DOS_HEADER* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const IMAGE_NT_HEADERS32* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+    const IMAGE_NT_HEADERS* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     ASSERT_NE(0u, dir.VirtualAddress);
     const IMAGE_EXPORT_DIRECTORY* exp = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
@@ -122,7 +122,9 @@ TEST_F(ServerTest, EmbeddedTypeLibraryDescribesTheLibraryInterfaceAndClass)
     EXPECT_EQ(1, attr->wMajorVerNum);
     EXPECT_EQ(0, attr->wMinorVerNum);
     EXPECT_EQ(0u, attr->lcid);
-    EXPECT_EQ(SYS_WIN32, attr->syskind);
+    // A 64-bit DLL's library must say so: registered as win32 it would write its own path
+    // over the 32-bit DLL's.
+    EXPECT_EQ(sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32, attr->syskind);
     lib->ReleaseTLibAttr(attr);
 
     BSTR name = nullptr;

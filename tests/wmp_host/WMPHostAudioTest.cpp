@@ -56,7 +56,7 @@ struct Sound {
 
 long Ask(WMPVisualHost& inHost, Sound& ioSound)
 {
-    return WMPVisualHost::WMPCallbackFcn(&inHost, kGetS, (long)&ioSound.p, 0);
+    return WMPVisualHost::WMPCallbackFcn(&inHost, kGetS, (intptr_t)&ioSound.p, 0);
 }
 
 class WMPHostAudio : public WMPHostTest {
@@ -341,15 +341,15 @@ TEST_F(WMPHostAudio, CallbackRequests)
     struct Case {
         const char* what;
         long code;
-        long arg1;
+        intptr_t arg1;
         long want;
     } cases[] = {
-        { "play state", kPSta, (long)&state, 0 },
+        { "play state", kPSta, (intptr_t)&state, 0 },
         { "play state without a place", kPSta, 0, kBFErrBadParam },
-        { "cover art given back", kRArt, (long)&image, 0 },
-        { "cover art when there is none", kGArt, (long)&image, kBFErrNoCoverArt },
+        { "cover art given back", kRArt, (intptr_t)&image, 0 },
+        { "cover art when there is none", kGArt, (intptr_t)&image, kBFErrNoCoverArt },
         { "sound data without a record", kGetS, 0, kBFErrBadParam },
-        { "full-screen preferences", kFSPr, (long)&res, kBFErrUnsupported },
+        { "full-screen preferences", kFSPr, (intptr_t)&res, kBFErrUnsupported },
         { "an unknown request", 0x58797A77, 0, kBFErrUnsupported },
     };
     for (const Case& c : cases) {

@@ -107,6 +107,32 @@ TEST_F(WMPHostEngine, SessionThatFailsIsNotTriedAgain)
     host.SetOutputWindow(nullptr);
 }
 
+// An engine library built for the other processor where the host looks: not found,
+// nothing loaded, and no window gets an instance.
+TEST_F(WMPHostEngine, EngineOfTheOtherArchitectureStartsNoInstance)
+{
+    std::wstring dll = sInstall.InstalledDll();
+    std::wstring other = dll.substr(0, dll.rfind(L'\\')) + L"\\OtherArchitecture.dll";
+    ASSERT_TRUE(CopyFileW(doubles::NativePath(OTHER_ARCH_RECORDING_ENGINE_DLL).c_str(), other.c_str(), FALSE))
+        << OTHER_ARCH_RECORDING_ENGINE_DLL;
+    WriteEngineInfo("Polar Lights\r\nOtherArchitecture.dll\r\n");
+    {
+        WMPVisualHost host;
+        EXPECT_EQ(kBFErrFileNotFound, host.StartEngine());
+        EXPECT_EQ(nullptr, host.GetAPI());
+        HWND w = Window();
+        host.SetOutputWindow(w);
+        EXPECT_EQ(nullptr, Fields(host).mInstance);
+        EXPECT_EQ(nullptr, GetModuleHandleW(other.c_str()));
+        host.SetOutputWindow(nullptr);
+        host.EndEngine();
+    }
+    EXPECT_EQ(0u, sEngine.Calls(kREC_GetAPI).size());
+    RestoreEngineInfo();
+    EXPECT_TRUE(DeleteFileW(other.c_str()));
+    TimerCalls().clear();
+}
+
 TEST_F(WMPHostEngine, InstanceGetsTheHostTextAndTheTrackRecord)
 {
     WMPVisualHost& host = NewHost();
@@ -137,7 +163,7 @@ TEST_F(WMPHostEngine, InstanceGetsTheHostTextAndTheTrackRecord)
     EXPECT_EQ(97u, strlen(calls[1].hostDesc));
     EXPECT_EQ(kREC_Command, calls[2].entry);
     EXPECT_EQ(kTrck, calls[2].message);
-    EXPECT_EQ((long)&Fields(host).mTrackInfo, calls[2].arg1);
+    EXPECT_EQ((intptr_t)&Fields(host).mTrackInfo, calls[2].arg1);
     EXPECT_EQ(0, calls[2].arg2);
     EXPECT_EQ(Fields(host).mInstance, calls[2].instance);
 

@@ -80,7 +80,7 @@ protected:
 
     long GetArt(WMPVisualHost& inHost, BFImageRef* outImage)
     {
-        return WMPVisualHost::WMPCallbackFcn(&inHost, kGArt, (long)outImage, 0);
+        return WMPVisualHost::WMPCallbackFcn(&inHost, kGArt, (intptr_t)outImage, 0);
     }
 
     FakeMedia mMedia;
@@ -358,7 +358,7 @@ TEST_F(WMPHostMedia, TextsAndTheirFallbacks)
         auto commands = CallsFrom(mark, kREC_Command);
         ASSERT_EQ(1u, commands.size());
         EXPECT_EQ(kTrck, commands[0].message);
-        EXPECT_EQ((long)&Fields(host).mTrackInfo, commands[0].arg1);
+        EXPECT_EQ((intptr_t)&Fields(host).mTrackInfo, commands[0].arg1);
         EXPECT_EQ(0, commands[0].arg2);
         const BFTrackInfo& t = commands[0].track;
         EXPECT_EQ(3100, t.size);
@@ -415,7 +415,7 @@ TEST_F(WMPHostMedia, NullItemSendsAnEmptyRecordAndDropsTheArt)
     EXPECT_EQ(0, Fields(host).mCoverArt.Length());
     BFImageRef image = {};
     EXPECT_EQ(kBFErrNoCoverArt, GetArt(host, &image));
-    EXPECT_EQ(0, WMPVisualHost::WMPCallbackFcn(&host, kRArt, (long)&image, 0));
+    EXPECT_EQ(0, WMPVisualHost::WMPCallbackFcn(&host, kRArt, (intptr_t)&image, 0));
 }
 
 TEST_F(WMPHostMedia, RecordWaitsForTheInstance)

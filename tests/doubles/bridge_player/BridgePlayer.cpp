@@ -13,7 +13,7 @@
 
 namespace {
 
-long BF_CDECL NoAnswers(void*, long, long, long)
+long BF_CDECL NoAnswers(void*, long, intptr_t, intptr_t)
 {
     return -55012;
 }

@@ -152,7 +152,7 @@ void CallBack(Instance* inInst, const HOS_Script& inScript)
     size_t size = BuildRecord(inScript.code, inScript.recordKind, built);
     BYTE* record = nullptr;     // where the record is, when the engine can read it back
     size_t readable = size;
-    long arg1 = 0;
+    intptr_t arg1 = 0;
     DWORD old = 0;
 
     switch (inScript.recordKind) {
@@ -175,7 +175,7 @@ void CallBack(Instance* inInst, const HOS_Script& inScript)
             arg1 = 0x10;
             break;
         case kHOS_RecNoAccess:
-            arg1 = (long)Page(kPageNoAccess3);
+            arg1 = (intptr_t)Page(kPageNoAccess3);
             break;
         case kHOS_RecStraddling:
             record = Page(kPageNoAccess3) - 4;
@@ -194,7 +194,7 @@ void CallBack(Instance* inInst, const HOS_Script& inScript)
             break;
     }
     if (record != nullptr)
-        arg1 = (long)record;
+        arg1 = (intptr_t)record;
 
     long result = inInst->callback(inInst->hostRef, inScript.code, arg1, 0);
 
@@ -245,7 +245,7 @@ int LiveInstances()
     return n;
 }
 
-long CreateInstance(BFInstanceRef* outInstance, long, BFCallbackProc inCallback, void* inRef, const char*)
+long CreateInstance(BFInstanceRef* outInstance, intptr_t, BFCallbackProc inCallback, void* inRef, const char*)
 {
     ++sCounts.create;
     BFInstanceRef made = nullptr;
@@ -302,7 +302,7 @@ Instance* sOutsideInstance;
 DWORD WINAPI CallBackOutside(LPVOID)
 {
     static long state;
-    sOutsideResult = sOutsideInstance->callback(sOutsideInstance->hostRef, bf_fourcc("PSta"), (long)&state, 0);
+    sOutsideResult = sOutsideInstance->callback(sOutsideInstance->hostRef, bf_fourcc("PSta"), (intptr_t)&state, 0);
     return 0;
 }
 
@@ -339,7 +339,7 @@ long BridgeMisbehaviour(BFInstanceRef inInstance)
 }
 
 // Call-backs made here see depth 1 in the outermost call, 2 and more when nested.
-long Render(BFInstanceRef inInstance, long, unsigned long)
+long Render(BFInstanceRef inInstance, intptr_t, unsigned long)
 {
     ++sCounts.render;
     if (sBridgeMode[0] != 0) {
@@ -355,7 +355,7 @@ long Render(BFInstanceRef inInstance, long, unsigned long)
     return sDelay;
 }
 
-long Command(BFInstanceRef inInstance, long inMessage, long inArg1, long)
+long Command(BFInstanceRef inInstance, long inMessage, intptr_t inArg1, intptr_t)
 {
     ++sCounts.command;
     if (inMessage == kBFMsg_Track && inArg1 != 0) {

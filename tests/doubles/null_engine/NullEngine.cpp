@@ -41,7 +41,7 @@ Instance* Find(BFInstanceRef inInstance)
     return nullptr;
 }
 
-long CreateInstance(BFInstanceRef* outInstance, long, BFCallbackProc inCallback, void* inRef, const char*)
+long CreateInstance(BFInstanceRef* outInstance, intptr_t, BFCallbackProc inCallback, void* inRef, const char*)
 {
     BFInstanceRef made = nullptr;
     for (Instance& inst : sInstances) {
@@ -69,9 +69,9 @@ long ReleaseInstance(BFInstanceRef inInstance)
 
 long SetPort(BFInstanceRef, void*, const BFRect*, unsigned long) { return 0; }
 long StopOutput(BFInstanceRef) { return 0; }
-long Command(BFInstanceRef, long, long, long) { return 0; }
+long Command(BFInstanceRef, long, intptr_t, intptr_t) { return 0; }
 
-long Render(BFInstanceRef inInstance, long, unsigned long)
+long Render(BFInstanceRef inInstance, intptr_t, unsigned long)
 {
     ++sRenders;
     Instance* inst = Find(inInstance);
@@ -84,7 +84,7 @@ long Render(BFInstanceRef inInstance, long, unsigned long)
             params.spectrumCapacity = 128;
             params.binsPerValue = 4;
             params.spectrum = sSpectrum;
-            inst->callback(inst->hostRef, kBFReq_GetSoundData, (long)&params, 0);
+            inst->callback(inst->hostRef, kBFReq_GetSoundData, (intptr_t)&params, 0);
         }
     }
     if (sPaceFPS <= 0)

@@ -88,7 +88,7 @@ Instance* Find(BFInstanceRef inInstance)
 
 void CallBack(Instance* inInst, const REC_Script& inScript)
 {
-    long arg1 = inScript.arg1;
+    intptr_t arg1 = inScript.arg1;
     switch (inScript.argKind) {
         case kREC_ArgSoundParams:
             memset(&S->sound, 0, sizeof(S->sound));
@@ -103,20 +103,20 @@ void CallBack(Instance* inInst, const REC_Script& inScript)
             S->sound.spectrum = S->spectrum;
             S->sound.waveformCount = kREC_Unset;
             S->sound.spectrumCount = kREC_Unset;
-            arg1 = (long)&S->sound;
+            arg1 = (intptr_t)&S->sound;
             break;
         case kREC_ArgImageRef:
             if (inScript.code == kBFReq_GetCoverArt)
                 memset(&S->image, 0, sizeof(S->image));
-            arg1 = (long)&S->image;
+            arg1 = (intptr_t)&S->image;
             break;
         case kREC_ArgFullscreenRes:
             S->res = inScript.res;
-            arg1 = (long)&S->res;
+            arg1 = (intptr_t)&S->res;
             break;
         case kREC_ArgPlayState:
             S->playState = kREC_Unset;
-            arg1 = (long)&S->playState;
+            arg1 = (intptr_t)&S->playState;
             break;
     }
     long result = inInst->callback(inInst->hostRef, inScript.code, arg1, inScript.arg2);
@@ -155,7 +155,7 @@ void RunScripts(long inEntry, BFInstanceRef inInstance)
     }
 }
 
-long CreateInstance(BFInstanceRef* outInstance, long inReserved, BFCallbackProc inCallback, void* inRef,
+long CreateInstance(BFInstanceRef* outInstance, intptr_t inReserved, BFCallbackProc inCallback, void* inRef,
                     const char* inHostDesc)
 {
     BFInstanceRef made = nullptr;
@@ -210,7 +210,7 @@ long StopOutput(BFInstanceRef inInstance)
     return 0;
 }
 
-long Render(BFInstanceRef inInstance, long inReserved, unsigned long inFlags)
+long Render(BFInstanceRef inInstance, intptr_t inReserved, unsigned long inFlags)
 {
     long delay = 0;
     if (S->numDelays > 0) {
@@ -226,7 +226,7 @@ long Render(BFInstanceRef inInstance, long inReserved, unsigned long inFlags)
     return delay;
 }
 
-long Command(BFInstanceRef inInstance, long inMessage, long inArg1, long inArg2)
+long Command(BFInstanceRef inInstance, long inMessage, intptr_t inArg1, intptr_t inArg2)
 {
     REC_Call* call = NewCall(kREC_Command, inInstance);
     call->message = inMessage;
@@ -265,7 +265,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD inReason, LPVOID)
     return TRUE;
 }
 
-REC_EXPORT long GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, long inReserved)
+REC_EXPORT long GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, intptr_t inReserved)
 {
     REC_Call* call = NewCall(kREC_GetAPI, nullptr);
     call->arg1 = inVersion;
@@ -290,7 +290,7 @@ REC_EXPORT long GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, long inRese
 REC_EXPORT long ReleaseBFVisualAPI(BFVisualAPI* inAPI)
 {
     REC_Call* call = NewCall(kREC_ReleaseAPI, nullptr);
-    call->arg1 = (long)inAPI;
+    call->arg1 = (intptr_t)inAPI;
     if (inAPI == &sTable)
         --S->tablesOut;
     return 0;

@@ -44,8 +44,8 @@ struct REC_Script {
     long            duringEntry;     // kREC_Render, kREC_Command, kREC_SetPort, kREC_CreateInstance ...
     long            code;            // request code ("GetS", "FSPr", ..., or anything)
     long            argKind;
-    long            arg1;            // for kREC_ArgValue
-    long            arg2;
+    intptr_t        arg1;            // for kREC_ArgValue
+    intptr_t        arg2;
     int             repeat;          // 0: fire once; nonzero: on every such call
     // kREC_ArgSoundParams: capacities are clipped to kREC_MaxSamples.
     long            waveformCapacity;
@@ -65,8 +65,8 @@ struct REC_Call {
     BFRect        rect;
     unsigned long flags;
     long          message;
-    long          arg1;
-    long          arg2;
+    intptr_t      arg1;              // pointer-sized: "Trck" passes an address
+    intptr_t      arg2;
     long          result;
     void*         hostRef;           // kREC_CreateInstance
     char          hostDesc[256];     // kREC_CreateInstance, cut to 255 bytes
