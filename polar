@@ -5,7 +5,7 @@
 #   ./polar test [ARGS]   build, then run the whole suite of both architectures under Wine and
 #                         Xvfb (ARGS go to ctest; the 64-bit tests' names begin with "x64.")
 #   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown); the host rows
-#                         (itunes, wmp) also for x64
+#                         (itunes, wmp) and the bridged frame (bridge) also for x64
 #   ./polar endurance [N] build, then load, use and unload each plug-in N times (default 10000)
 #                         in one process, printing the TLS index, handles, heap and memory it holds
 #   ./polar fuzz [SECONDS]  build the native sanitizer build, then run every fuzz target for
@@ -204,10 +204,11 @@ case "$cmd" in
     setup_packages
     configure_and_build
     setup_prefix
-    # The host rows (sections itunes and wmp) are measured for x64 as well, printed as rows
-    # that follow the 32-bit run's table.
+    # The host rows (sections itunes and wmp) and the bridged frame (a 64-bit plug-in with a
+    # 32-bit engine) are measured for x64 as well, printed as rows that follow the 32-bit
+    # run's table.
     host_sections=()
-    for s in itunes wmp; do
+    for s in itunes wmp bridge; do
       if [ $# -eq 0 ] || [[ " $* " == *" $s "* ]]; then host_sections+=("$s"); fi
     done
     in_session "$BUILD/wine-run.sh" "$BUILD/bench/PolarBench.exe" "$@"
