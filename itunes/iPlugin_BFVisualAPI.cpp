@@ -27,7 +27,8 @@ bool AttachEngine(iPlugin* ioPlugin)
     return true;
 }
 
-// "init" steps 2 to 6: settings, full-screen options, engine session.
+// The visual "init" after the plug-in object exists: the stored settings (kept only when
+// whole and plausible), the full-screen options they ask for, then the engine session.
 long InitPlugin(iPlugin* ioPlugin, VisualPluginInitMessage& ioMsg)
 {
     ioPlugin->mAppCookie = ioMsg.appCookie;

@@ -28,11 +28,7 @@
 #include "StandInPicture.h"
 #include "StandInReport.h"
 #include "StandInSession.h"
-
-// The published identifiers of the effects interfaces and the picture object.
-extern "C" const IID IID_IWMPEffects2 = {0x695386EC, 0xAA3C, 0x4618, {0xA5, 0xE1, 0xDD, 0x9A, 0x8B, 0x98, 0x76, 0x32}};
-extern "C" const IID IID_IWMPMetadataPicture = {0x5C29BBE0, 0xF87D, 0x4C45,
-                                                {0xAA, 0x28, 0xA7, 0x0F, 0x02, 0x30, 0xFF, 0xA9}};
+#include "WMPPublishedIDs.h"
 
 namespace {
 
@@ -231,7 +227,7 @@ int main()
         HRESULT hr = E_FAIL;
         if (!CreateWindows(o.width, o.height, &player, &visual)) {
             std::printf("cannot create the player's windows (is there a display?)\n");
-        } else if (FAILED(hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IWMPEffects2,
+        } else if (FAILED(hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, kWMPIID_IWMPEffects2,
                                                 reinterpret_cast<void**>(&effects))) ||
                    effects == nullptr) {
             std::printf("CoCreateInstance of the registered class failed (0x%08lx)\n", (unsigned long)hr);

@@ -12,6 +12,7 @@
 #include "HostileEngine.h"
 #include "NebulonWMP.h"
 #include "WMPInterfaces.h"
+#include "WMPPublishedIDs.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ protected:
         ASSERT_NE(nullptr, getClass);
         IClassFactory* factory = nullptr;
         ASSERT_EQ(S_OK, getClass(CLSID_Nebulon_WMP, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
-        HRESULT hr = factory->CreateInstance(nullptr, IID_IWMPEffects2, reinterpret_cast<void**>(&mEffects));
+        HRESULT hr = factory->CreateInstance(nullptr, kWMPIID_IWMPEffects2, reinterpret_cast<void**>(&mEffects));
         factory->Release();
         ASSERT_EQ(S_OK, hr);
         mCore = FakeCore::New();

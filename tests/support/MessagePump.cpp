@@ -1,0 +1,34 @@
+#include "MessagePump.h"
+
+void DrainQueue()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void SetKeysDown(std::initializer_list<int> inVKeys)
+{
+    BYTE keys[256] = {};
+    for (int vk : inVKeys)
+        keys[vk] = 0x80;
+    SetKeyboardState(keys);
+}
+
+HWND MakeTestWindow(DWORD inStyle, int inX, int inY, int inW, int inH, HWND inParent)
+{
+    static const char kClass[] = "PolarTestWindow";
+    static bool sRegistered = false;
+    if (!sRegistered) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kClass;
+        wc.style = CS_DBLCLKS;
+        sRegistered = RegisterClassA(&wc) != 0;
+    }
+    return CreateWindowExA(0, kClass, "test", inStyle, inX, inY, inW, inH, inParent, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+}
