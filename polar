@@ -10,7 +10,8 @@
 #   ./polar run [ARGS]    build, then play a few seconds through each plug-in in a stand-in player with
 #                         the reference engine; writes out/itunes.png and out/wmp.png and prints a report
 #                         (ARGS: --wav FILE, --seconds N, --size WxH, --title/--artist/--album TEXT,
-#                         --cover FILE, --engine reference|recording)
+#                         --cover FILE, --engine reference|recording, --itunes-set 10.5 for the older
+#                         iTunes messages instead of today's)
 # POLAR_BUILD chooses the build folder (default: build/ in the checkout).
 set -euo pipefail
 

@@ -13,6 +13,7 @@ void BenchReferenceEngine(BenchTable& ioTable);
 void BenchStartup(BenchTable& ioTable);
 void BenchPacing(BenchTable& ioTable);
 void BenchPlatformCalls(BenchTable& ioTable);
+void BenchBridge(BenchTable& ioTable);
 
 // "0.0042 % / 0.0051 %" of the frame budget.
 std::string BenchBudgetShare(const BenchFigure& inFigure);

@@ -29,6 +29,7 @@ int main(int argc, char** argv)
         {"pacing", BenchPacing},
         {"framework", BenchFramework},
         {"platform", BenchPlatformCalls},
+        {"bridge", BenchBridge},
     };
     timeBeginPeriod(1);
     BenchTable table;

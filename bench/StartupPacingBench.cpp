@@ -178,6 +178,52 @@ void BenchPacing(BenchTable& ioTable)
         windows.Destroy();
     }
 
+    // The newer set: the player pulses at the rate the plug-in asks for (on a millisecond
+    // clock, as a player's timer would).
+    {
+        FakePlayerWindows windows;
+        FakeITunes player;
+        player.mPlayerVersion[1] = 9;
+        if (windows.Create(640, 480) && player.Load(POLAR_ITUNES_DLL) && player.Main(kPluginInitMessage) == 0 &&
+            player.Set() == kITMessageSet107 && player.VisualInit() == 0) {
+            engine.Reset();
+            engine.SetPace(kAskedFPS);
+            player.Show(windows.Port(), Rect{0, 0, 480, 640}, false);
+            ITTrackInfo track = FakeTrack(L"Pacing", L"Polar Lights", L"Figures");
+            player.Play(&track, nullptr);
+            static RenderVisualData data;
+            long pulses = 0;
+            long start = engine.Renders();
+            DWORD t0 = timeGetTime();
+            double next = t0;
+            DWORD now;
+            while ((now = timeGetTime()) - t0 < kPacingMS) {
+                if ((double)now >= next) {
+                    FillRenderData(data, pulses);
+                    player.Render(&data);
+                    ++pulses;
+                    next += 1000.0 / (player.mPulseRate ? player.mPulseRate : 60);
+                    if (next < now)
+                        next = now;
+                }
+                PumpFor1MS();
+            }
+            double seconds = (timeGetTime() - t0) / 1000.0;
+            double fps = (engine.Renders() - start) / seconds;
+            double rate = pulses / seconds;
+            bool met = fps >= kAskedFPS * 0.98 && fps <= kAskedFPS * 1.02;
+            ioTable.Add({"iTunes pacing over 5 s through pulses, newer set (engine asks 60 per second)",
+                         BenchNumber(fps, 1) + " frames/s",
+                         "asked 60/s; player pulsed " + BenchNumber(rate, 0) + "/s, the rate the plug-in asked for",
+                         PacingRatio(fps), "within 2 %", met ? "met" : "missed"});
+            player.Cleanup();
+        } else {
+            ioTable.Add({"iTunes pacing through pulses", "could not be set up", "", "", "", "not measured"});
+        }
+        player.Unload();
+        windows.Destroy();
+    }
+
     {
         WMPPlayer player;
         if (player.Open(POLAR_WMP_DLL, 640, 480)) {

@@ -53,6 +53,7 @@ bool SameText(const UtilStr& inA, const UtilStr& inB)
 iPlugin::iPlugin()
     : mAppCookie(nullptr),
       mAppProc(nullptr),
+      mMessageSet(kITMessageSet105),
       mLastRenderTime(0),
       mWaveform0(nullptr),
       mWaveform1(nullptr),
@@ -62,6 +63,9 @@ iPlugin::iPlugin()
       mHasLastStreamInfo(false),
       mLastTrackNotify(0),
       mLentCoverArt(nullptr),
+      mArtAskedSinceTrack(false),
+      mView(nullptr),
+      mViewFullscreen(false),
       mDisplayModes(bf_OrderNotImportant),
       mDisplayID(kInitialDisplayValue),
       mLastDisplayCheck(kInitialDisplayValue)
@@ -101,6 +105,7 @@ void iPlugin::ReleaseInstance()
     BFVisualHost::ReleaseInstance();
     // An instance that is gone can give nothing back: a picture still lent is freed.
     GiveBackCoverArt();
+    mCoverArt.EndLoan();
 }
 
 void iPlugin::RenderMyFrame(const RenderVisualData* inData)
@@ -222,6 +227,7 @@ void iPlugin::ChangeTrack(const ITTrackInfo* inTrack, const ITStreamInfo* inStre
     if (due < now || inForce) {
         OnNewTrack(mCurTitle, mCurArtist, mCurAlbum, 0);
         mLastTrackNotify = now;
+        mArtAskedSinceTrack = false;
     }
 }
 
@@ -229,6 +235,10 @@ long iPlugin::GetCoverArt(BFImageRef* outImage)
 {
     if (!outImage)
         return kBFErrBadParam;
+    if (mMessageSet == kITMessageSet107) {
+        mArtAskedSinceTrack = true;
+        return mCoverArt.Lend(outImage);
+    }
 
     // One picture is lent at a time. Asked again before it came back, the engine gets
     // the same loan again: the first handle stays the one to give back, and the data
@@ -261,6 +271,8 @@ long iPlugin::GetCoverArt(BFImageRef* outImage)
 
 long iPlugin::ReleaseCoverArt(BFImageRef* ioImage)
 {
+    if (mMessageSet == kITMessageSet107)
+        return mCoverArt.GiveBack(ioImage);
     // Only the handle that is out, and only once: a copy of the record given back
     // again, or a handle that was never lent (a failed "GArt"), is refused untouched.
     if (!ioImage || !ioImage->hostRef || ioImage->hostRef != mLentCoverArt)
@@ -277,4 +289,22 @@ void iPlugin::GiveBackCoverArt()
     BFQuickTime::HUnlock(mLentCoverArt);
     BFQuickTime::DisposeHandle(mLentCoverArt);
     mLentCoverArt = nullptr;
+}
+
+void iPlugin::TakeCoverArt(const void* inBytes, unsigned long inSize)
+{
+    mCoverArt.Replace(inBytes, inSize);
+    // The picture comes some time after the track: an engine that asked in between got
+    // the last track's (or none) and asks again only for a new track.
+    if (mArtAskedSinceTrack && mInstance && mCurTitle.Length() > 0) {
+        OnNewTrack(mCurTitle, mCurArtist, mCurAlbum, 0);
+        mLastTrackNotify = (long)BFGetTimeMS();
+        mArtAskedSinceTrack = false;
+    }
+}
+
+void iPlugin::RequestCoverArt()
+{
+    if (mMessageSet == kITMessageSet107)
+        PlayerRequestCurrentTrackCoverArt(mAppCookie, mAppProc);
 }

@@ -19,6 +19,8 @@ const UINT_PTR kPortTimerID = 55;
 const UINT kPortTimerMS = 700;
 const long kDisplayCheckMS = 400;
 const short kMaxBitDepth = 32;
+// No display examined yet: the next examination detects the modes whatever it finds.
+const long kDisplayUnknown = 0x8000000;
 
 WNDPROC CurrentProc(HWND inWind)
 {
@@ -34,6 +36,18 @@ void SetProc(HWND inWind, WNDPROC inProc)
 
 long iPlugin::ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscreen)
 {
+    BFRect rect = {0, 0, 0, 0};
+    if (inRect) {
+        rect.left = inRect->left;
+        rect.top = inRect->top;
+        rect.right = inRect->right;
+        rect.bottom = inRect->bottom;
+    }
+    return ChangeVisualPort(inPort, inRect ? &rect : nullptr, inFullscreen);
+}
+
+long iPlugin::ChangeVisualPort(void* inPort, const BFRect* inRect, bool inFullscreen)
+{
     HWND port = (HWND)inPort;
 
     mWaveform0 = mWaveform1 = mSpectrum0 = mSpectrum1 = nullptr;
@@ -45,13 +59,6 @@ long iPlugin::ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscre
 
     mWindowOutput = port != nullptr;
 
-    BFRect rect = {0, 0, 0, 0};
-    if (inRect) {
-        rect.left = inRect->left;
-        rect.top = inRect->top;
-        rect.right = inRect->right;
-        rect.bottom = inRect->bottom;
-    }
     unsigned long flags = inFullscreen ? kBFOutput_Fullscreen : 0;
 
     // A new port: the old window gets its procedure back unless someone replaced ours.
@@ -89,7 +96,7 @@ long iPlugin::ChangeVisualPort(void* inPort, const Rect* inRect, bool inFullscre
     }
 
     if (mAPI && mAPI->SetPortFcn)
-        mAPI->SetPortFcn(mInstance, port, inRect ? &rect : nullptr, flags | kBFOutput_Window);
+        mAPI->SetPortFcn(mInstance, port, inRect, flags | kBFOutput_Window);
     SetTimer(port, kPortTimerID, kPortTimerMS, nullptr);
     RenderFrame();
     mLastRenderTime = (long)(BFGetTimeMS() - 1000);
@@ -125,6 +132,11 @@ LRESULT CALLBACK iPlugin::iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWPara
                 sPrevWndProc = nullptr;
                 sSubclassedWind = nullptr;
             }
+            // A view the player destroys before "Vdct" is no place to draw any more.
+            if (sPlugin && inWind == sPlugin->mView) {
+                sPlugin->mView = nullptr;
+                sPlugin->StopOutput();
+            }
             break;
         case WM_LBUTTONUP:
             // The player wants a release of the left button to act as a click.
@@ -134,6 +146,13 @@ LRESULT CALLBACK iPlugin::iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWPara
         case WM_RBUTTONUP:
             if (sPlugin)
                 result = sPlugin->OnWindowMessage(WM_RBUTTONUP, (unsigned int)inWParam, (long)inLParam, handled);
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSCHAR:
+            // The newer set has no event message: the keys of its view come to the window.
+            // (A 10.5 player sends them as events, so its port's keys are left alone.)
+            if (sPlugin && inWind == sPlugin->mView)
+                result = sPlugin->OnWindowMessage(inMsg, (unsigned int)inWParam, (long)inLParam, handled);
             break;
         default:
             break;
@@ -146,12 +165,84 @@ LRESULT CALLBACK iPlugin::iPluginWndProc(HWND inWind, UINT inMsg, WPARAM inWPara
     return CallWindowProcA(prev, inWind, inMsg, inWParam, inLParam);
 }
 
+bool iPlugin::ViewRect(BFRect* outRect) const
+{
+    RECT client;
+    if (!mView || !GetClientRect(mView, &client))
+        return false;
+    outRect->left = client.left;
+    outRect->top = client.top;
+    outRect->right = client.right;
+    outRect->bottom = client.bottom;
+    return true;
+}
+
+void iPlugin::ActivateView(HWND inView, bool inFullscreen)
+{
+    mView = inView;
+    mViewFullscreen = inFullscreen;
+    BFRect rect;
+    bool known = ViewRect(&rect);
+    ChangeVisualPort(inView, known ? &rect : nullptr, inFullscreen);
+    RequestCoverArt();
+}
+
+void iPlugin::DeactivateView()
+{
+    // Ours is taken out of the view now: the player may free the view, or this library,
+    // before anything else reaches us.
+    RestoreWndProc(sSubclassedWind);
+    mView = nullptr;
+    StopOutput();
+}
+
+void iPlugin::ViewChanged()
+{
+    BFRect rect;
+    if (!ViewRect(&rect))
+        return;
+    ChangeVisualPort(mView, &rect, mViewFullscreen);
+}
+
+unsigned long iPlugin::PulseRate(unsigned long inCurrent) const
+{
+    if (!mInstance || !mWindowOutput)
+        return inCurrent;
+    // Twice the engine's frame rate: a frame is drawn at the first pulse after its delay
+    // has passed (counted from the end of the last frame), so at the bare frame rate a
+    // pulse that comes a moment early would leave the frame for the one after, halving
+    // the rate. At twice the rate it waits half a delay at most.
+    unsigned long rate = mFrameDelay > 0 ? 2000 / (unsigned long)mFrameDelay : it107::kMaxPulseRate;
+    if (rate < it107::kMinPulseRate)
+        rate = it107::kMinPulseRate;
+    if (rate > it107::kMaxPulseRate)
+        rate = it107::kMaxPulseRate;
+    return rate;
+}
+
+void iPlugin::DrawNow()
+{
+    Refresh();
+    if (!mWindowOutput || !mInstance)
+        return;
+    mWaveform0 = mWaveform1 = mSpectrum0 = mSpectrum1 = nullptr;
+    RenderFrame();
+    mLastRenderTime = (long)BFGetTimeMS();
+}
+
+void iPlugin::DisplayChanged()
+{
+    // Depth or modes may have changed on the same display: detect them again.
+    mDisplayID = kDisplayUnknown;
+    SetFullscreenRes(mPrefs.mWidth, mPrefs.mHeight, mPrefs.mBitDepth);
+}
+
 long iPlugin::SetFullscreen(bool inFullscreen)
 {
     HWND player = FindWindowA(kPlayerWindowClass, nullptr);
     if (player)
         SetForegroundWindow(player);
-    long status = PlayerSetFullScreen(mAppCookie, mAppProc, inFullscreen);
+    long status = PlayerSetFullScreen(mAppCookie, mAppProc, mMessageSet, inFullscreen);
     return status != 0 ? (long)kBFErrFailed : 0;
 }
 
@@ -192,7 +283,7 @@ long iPlugin::SetFullscreenRes(int inWidth, int inHeight, int inBitDepth)
         BFDisplayUtils::GetDisplayResolution(mDisplayID, &res);
     }
 
-    long status = PlayerSetFullScreenOptions(mAppCookie, mAppProc, (short)inBitDepth, kMaxBitDepth,
+    long status = PlayerSetFullScreenOptions(mAppCookie, mAppProc, mMessageSet, (short)inBitDepth, kMaxBitDepth,
                                              (short)inBitDepth, (short)res.h, (short)res.v);
     return status != 0 ? (long)kBFErrUnknown : 0;
 }

@@ -8,67 +8,12 @@
 #include "iTunesPlayerOps.h"
 
 const char kiPluginName[] = "Polar Lights";
+const ITOSType kiPluginCreator = ITFourCC("hook");
+const NumVersion kiPluginVersion = {1, 0, 0x80, 0};
 
 namespace {
 
-const ITOSType kCreator = ITFourCC("hook");
-const unsigned long kRegisterOptions = 8;
 const unsigned long kInitOptions = 2;
-const long kIdleReleaseSecs = 20;
-
-// Gives the plug-in the engine's table, starting the engine session when it has none.
-bool AttachEngine(iPlugin* ioPlugin)
-{
-    if (ioPlugin->mAPI)
-        return true;
-    if (ioPlugin->mEngineSession.StartSessionFromEngineName(kBFEngineName) != 0)
-        return false;
-    ioPlugin->SpecifyEngine(ioPlugin->mEngineSession.mAPI);
-    return true;
-}
-
-// The visual "init" after the plug-in object exists: the stored settings (kept only when
-// whole and plausible), the full-screen options they ask for, then the engine session.
-long InitPlugin(iPlugin* ioPlugin, VisualPluginInitMessage& ioMsg)
-{
-    ioPlugin->mAppCookie = ioMsg.appCookie;
-    ioPlugin->mAppProc = ioMsg.appProc;
-
-    // The stored settings count only when they are whole, marked and plausible.
-    iPluginPrefs& prefs = ioPlugin->mPrefs;
-    std::memset(&prefs, 0, sizeof(prefs));
-    unsigned long size = 0;
-    long status = PlayerGetPluginData(ioMsg.appCookie, ioMsg.appProc, &prefs, sizeof(prefs), &size);
-    if (status != 0 || size != kiPluginPrefsSize || prefs.mSize != kiPluginPrefsSize ||
-        prefs.mWidth < kiPluginMinPrefsDim || prefs.mHeight < kiPluginMinPrefsDim)
-        std::memset(&prefs, 0, sizeof(prefs));
-
-    ioPlugin->SetFullscreenRes(prefs.mWidth, prefs.mHeight, prefs.mBitDepth);
-
-    if (!AttachEngine(ioPlugin))
-        return kITFileNotFound;
-
-    ioMsg.refCon = ioPlugin;
-    ioMsg.options = kInitOptions;
-    return 0;
-}
-
-void Idle(iPlugin* ioPlugin)
-{
-    if (ioPlugin->GetPlayState() != kBFPlayState_Playing)
-        ioPlugin->RenderMyFrame(nullptr);
-    ioPlugin->CheckDisplay();
-    if (ioPlugin->NumSecsIdle() >= kIdleReleaseSecs)
-        ioPlugin->ReleaseInstance();
-}
-
-void Cleanup(iPlugin* ioPlugin)
-{
-    if (ioPlugin->mPrefs.mSize == kiPluginPrefsSize)
-        PlayerSetPluginData(ioPlugin->mAppCookie, ioPlugin->mAppProc, &ioPlugin->mPrefs,
-                            sizeof(ioPlugin->mPrefs));
-    delete ioPlugin;
-}
 
 }  // namespace
 
@@ -100,31 +45,33 @@ long iPluginRegister(PluginMessageInfo* inMessageInfo)
     if (!inMessageInfo)
         return kITParamErr;
 
+    const PluginInitMessage& init = inMessageInfo->u.initMessage;
+    // A player of the newer set is offered it first; one that refuses it gets the 10.5
+    // registration, as every older player does.
+    if (iPluginSpeaksViews(init.majorVersion, init.minorVersion) && iPluginRegisterView(init) == 0)
+        return 0;
+
     PlayerRegisterVisualPluginMessage reg;
     std::memset(&reg, 0, sizeof(reg));
     size_t nameLen = std::strlen(kiPluginName);
     reg.name[0] = (unsigned char)nameLen;
     std::memcpy(reg.name + 1, kiPluginName, nameLen);
-    reg.options = kRegisterOptions;
-    reg.creator = kCreator;
-    reg.pluginVersion.majorRev = 1;
-    reg.pluginVersion.minorAndBugRev = 0;
-    reg.pluginVersion.stage = 0x80;
-    reg.pluginVersion.nonRelRev = 0;
+    reg.options = kiPluginRegisterOptions;
+    reg.creator = kiPluginCreator;
+    reg.pluginVersion = kiPluginVersion;
     reg.handler = iPluginHandler;
     reg.registerRefCon = nullptr;
     reg.timeBetweenDataInMS = 0xFFFFFFFF;
     reg.numWaveformChannels = 2;
     reg.numSpectrumChannels = 2;
-    reg.minWidth = 200;
-    reg.minHeight = 100;
+    reg.minWidth = kiPluginMinWidth;
+    reg.minHeight = kiPluginMinHeight;
     reg.maxWidth = 32767;
     reg.maxHeight = 32767;
     reg.minFullScreenBitDepth = 8;
     reg.maxFullScreenBitDepth = 32;
     reg.windowAlignmentInBytes = 0;
 
-    const PluginInitMessage& init = inMessageInfo->u.initMessage;
     return PlayerRegisterVisualPlugin(init.appCookie, init.appProc, &reg);
 }
 
@@ -135,18 +82,14 @@ long IT_CDECL iPluginHandler(unsigned long inMessage, VisualPluginMessageInfo* i
     if (inMessage == kVisualPluginInitMessage) {
         if (!ioMessageInfo)
             return kITParamErr;
-        bool made = false;
-        if (!plugin) {
-            plugin = new iPlugin();
-            if (!plugin)
-                return kITMemFullErr;
-            made = true;
-        }
-        long status = InitPlugin(plugin, ioMessageInfo->u.initMessage);
-        // The player keeps no reference after a failure: what we made would leak.
-        if (status != 0 && made)
-            delete plugin;
-        return status;
+        VisualPluginInitMessage& msg = ioMessageInfo->u.initMessage;
+        long status = 0;
+        plugin = iPlugin::Initialize(plugin, msg.appCookie, msg.appProc, kITMessageSet105, &status);
+        if (!plugin)
+            return status;
+        msg.refCon = plugin;
+        msg.options = kInitOptions;
+        return 0;
     }
 
     if (!plugin)
@@ -154,13 +97,13 @@ long IT_CDECL iPluginHandler(unsigned long inMessage, VisualPluginMessageInfo* i
 
     switch (inMessage) {
         case kVisualPluginCleanupMessage:
-            Cleanup(plugin);
+            plugin->Close();
             return 0;
 
         case kVisualPluginShowWindowMessage:
             if (!ioMessageInfo)
                 return kITParamErr;
-            if (!AttachEngine(plugin))
+            if (!plugin->AttachEngine())
                 return 0;
             // fall through
         case kVisualPluginSetWindowMessage: {
@@ -206,7 +149,7 @@ long IT_CDECL iPluginHandler(unsigned long inMessage, VisualPluginMessageInfo* i
             return 0;
 
         case kVisualPluginIdleMessage:
-            Idle(plugin);
+            plugin->Idle(true);
             return 0;
 
         case kVisualPluginUpdateMessage:

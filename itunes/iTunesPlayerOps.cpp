@@ -4,90 +4,131 @@
 
 namespace {
 
-// A request record as the player expects it: zeroed, then the 10.5 header.
-void PrepareMessage(PlayerMessageInfo& outInfo)
-{
-    std::memset(&outInfo, 0, sizeof(outInfo));
-    outInfo.messageMajorVersion = kITMessageMajorVersion;
-    outInfo.messageMinorVersion = kITMessageMinorVersion;
-    outInfo.messageInfoSize = sizeof(PlayerMessageInfo);
-}
-
 // Without a procedure there is nobody to ask: report it as the player would a bad call.
-long Send(void* inAppCookie, ITAppProcPtr inAppProc, unsigned long inSelector, PlayerMessageInfo& ioInfo)
+template <class Info>
+long Send(void* inAppCookie, ITAppProcPtr inAppProc, unsigned long inSelector, Info& ioInfo)
 {
     if (!inAppProc)
         return kITParamErr;
-    return inAppProc(inAppCookie, inSelector, &ioInfo);
+    return inAppProc(inAppCookie, inSelector, reinterpret_cast<PlayerMessageInfo*>(&ioInfo));
 }
+
+// One request as the player expects it: the record zeroed, the header of the set, the
+// message in the union; what the player wrote into the message comes back in ioMessage.
+template <class Info, class Message>
+long RequestAs(void* inAppCookie, ITAppProcPtr inAppProc, unsigned long inMajor, unsigned long inMinor,
+               unsigned long inSelector, Message& ioMessage)
+{
+    static_assert(sizeof(Message) <= sizeof(Info::u), "the message fits the union");
+    Info info;
+    std::memset(&info, 0, sizeof(info));
+    info.messageMajorVersion = inMajor;
+    info.messageMinorVersion = inMinor;
+    info.messageInfoSize = sizeof(Info);
+    std::memcpy(&info.u, &ioMessage, sizeof(ioMessage));
+    long status = Send(inAppCookie, inAppProc, inSelector, info);
+    std::memcpy(&ioMessage, &info.u, sizeof(ioMessage));
+    return status;
+}
+
+template <class Message>
+long Request(void* inAppCookie, ITAppProcPtr inAppProc, ITMessageSet inSet, unsigned long inSelector,
+             Message& ioMessage)
+{
+    if (inSet == kITMessageSet107)
+        return RequestAs<it107::PlayerMessageInfo>(inAppCookie, inAppProc, it107::kMessageMajorVersion,
+                                                   it107::kMessageMinorVersion, inSelector, ioMessage);
+    return RequestAs<PlayerMessageInfo>(inAppCookie, inAppProc, kITMessageMajorVersion, kITMessageMinorVersion,
+                                        inSelector, ioMessage);
+}
+
+// "rart" carries no message.
+struct NoMessage {
+    unsigned char unused;
+};
 
 }  // namespace
 
 long PlayerRegisterVisualPlugin(void* inAppCookie, ITAppProcPtr inAppProc,
                                 const PlayerRegisterVisualPluginMessage* inInfo)
 {
-    PlayerMessageInfo info;
-    PrepareMessage(info);
+    PlayerRegisterVisualPluginMessage msg;
+    std::memset(&msg, 0, sizeof(msg));
     if (inInfo)
-        info.u.registerVisualPluginMessage = *inInfo;
-    return Send(inAppCookie, inAppProc, kPlayerRegisterVisualPluginMessage, info);
+        msg = *inInfo;
+    return Request(inAppCookie, inAppProc, kITMessageSet105, kPlayerRegisterVisualPluginMessage, msg);
 }
 
-long PlayerSetPluginData(void* inAppCookie, ITAppProcPtr inAppProc, const void* inDataPtr,
+long PlayerRegisterVisualPlugin(void* inAppCookie, ITAppProcPtr inAppProc,
+                                const it107::PlayerRegisterVisualPluginMessage* inInfo)
+{
+    it107::PlayerRegisterVisualPluginMessage msg;
+    std::memset(&msg, 0, sizeof(msg));
+    if (inInfo)
+        msg = *inInfo;
+    return RequestAs<it107::PlayerMessageInfo>(inAppCookie, inAppProc, it107::kMessageMajorVersion,
+                                               it107::kMessageMinorVersion, it107::kPlayerRegisterVisualPluginMessage,
+                                               msg);
+}
+
+long PlayerSetPluginData(void* inAppCookie, ITAppProcPtr inAppProc, ITMessageSet inSet, const void* inDataPtr,
                          unsigned long inDataSize)
 {
-    PlayerMessageInfo info;
-    PrepareMessage(info);
-    info.u.setPluginDataMessage.dataPtr = const_cast<void*>(inDataPtr);
-    info.u.setPluginDataMessage.dataSize = inDataSize;
-    return Send(inAppCookie, inAppProc, kPlayerSetPluginDataMessage, info);
+    PlayerSetPluginDataMessage msg;
+    std::memset(&msg, 0, sizeof(msg));
+    msg.dataPtr = const_cast<void*>(inDataPtr);
+    msg.dataSize = inDataSize;
+    return Request(inAppCookie, inAppProc, inSet, kPlayerSetPluginDataMessage, msg);
 }
 
-long PlayerGetPluginData(void* inAppCookie, ITAppProcPtr inAppProc, void* inDataPtr,
+long PlayerGetPluginData(void* inAppCookie, ITAppProcPtr inAppProc, ITMessageSet inSet, void* inDataPtr,
                          unsigned long inDataBufferSize, unsigned long* outDataSize)
 {
-    PlayerMessageInfo info;
-    PrepareMessage(info);
-    info.u.getPluginDataMessage.dataPtr = inDataPtr;
-    info.u.getPluginDataMessage.dataBufferSize = inDataBufferSize;
-    long status = Send(inAppCookie, inAppProc, kPlayerGetPluginDataMessage, info);
+    PlayerGetPluginDataMessage msg;
+    std::memset(&msg, 0, sizeof(msg));
+    msg.dataPtr = inDataPtr;
+    msg.dataBufferSize = inDataBufferSize;
+    long status = Request(inAppCookie, inAppProc, inSet, kPlayerGetPluginDataMessage, msg);
     if (outDataSize)
-        *outDataSize = info.u.getPluginDataMessage.dataSize;
+        *outDataSize = msg.dataSize;
     return status;
 }
 
 long PlayerGetCurrentTrackCoverArt(void* inAppCookie, ITAppProcPtr inAppProc, Handle* outCoverArt,
                                    ITOSType* outCoverArtFormat)
 {
-    PlayerMessageInfo info;
-    PrepareMessage(info);
-    long status = Send(inAppCookie, inAppProc, kPlayerGetCurrentTrackCoverArtMessage, info);
+    PlayerGetCurrentTrackCoverArtMessage msg;
+    std::memset(&msg, 0, sizeof(msg));
+    long status = Request(inAppCookie, inAppProc, kITMessageSet105, kPlayerGetCurrentTrackCoverArtMessage, msg);
     if (outCoverArt)
-        *outCoverArt = info.u.getCurrentTrackCoverArtMessage.coverArt;
+        *outCoverArt = msg.coverArt;
     if (outCoverArtFormat)
-        *outCoverArtFormat = info.u.getCurrentTrackCoverArtMessage.coverArtFormat;
+        *outCoverArtFormat = msg.coverArtFormat;
     return status;
 }
 
-long PlayerSetFullScreenOptions(void* inAppCookie, ITAppProcPtr inAppProc, short inMinBitDepth,
-                                short inMaxBitDepth, short inPreferredBitDepth, short inDesiredWidth,
-                                short inDesiredHeight)
+long PlayerRequestCurrentTrackCoverArt(void* inAppCookie, ITAppProcPtr inAppProc)
 {
-    PlayerMessageInfo info;
-    PrepareMessage(info);
-    PlayerSetFullScreenOptionsMessage& msg = info.u.setFullScreenOptionsMessage;
+    NoMessage msg = {0};
+    return Request(inAppCookie, inAppProc, kITMessageSet107, it107::kPlayerRequestCurrentTrackCoverArtMessage, msg);
+}
+
+long PlayerSetFullScreenOptions(void* inAppCookie, ITAppProcPtr inAppProc, ITMessageSet inSet,
+                                short inMinBitDepth, short inMaxBitDepth, short inPreferredBitDepth,
+                                short inDesiredWidth, short inDesiredHeight)
+{
+    PlayerSetFullScreenOptionsMessage msg;
     msg.minBitDepth = inMinBitDepth;
     msg.maxBitDepth = inMaxBitDepth;
     msg.preferredBitDepth = inPreferredBitDepth;
     msg.desiredWidth = inDesiredWidth;
     msg.desiredHeight = inDesiredHeight;
-    return Send(inAppCookie, inAppProc, kPlayerSetFullScreenOptionsMessage, info);
+    return Request(inAppCookie, inAppProc, inSet, kPlayerSetFullScreenOptionsMessage, msg);
 }
 
-long PlayerSetFullScreen(void* inAppCookie, ITAppProcPtr inAppProc, bool inFullScreen)
+long PlayerSetFullScreen(void* inAppCookie, ITAppProcPtr inAppProc, ITMessageSet inSet, bool inFullScreen)
 {
-    PlayerMessageInfo info;
-    PrepareMessage(info);
-    info.u.setFullScreenMessage.fullScreen = inFullScreen ? 1 : 0;
-    return Send(inAppCookie, inAppProc, kPlayerSetFullScreenMessage, info);
+    PlayerSetFullScreenMessage msg;
+    msg.fullScreen = inFullScreen ? 1 : 0;
+    return Request(inAppCookie, inAppProc, inSet, kPlayerSetFullScreenMessage, msg);
 }

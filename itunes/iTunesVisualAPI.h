@@ -270,9 +270,12 @@ struct VisualPluginMessageInfo {
     } u;
 };
 
-// ---- layout checks (32-bit Windows) ----
+// ---- layout checks ----
 
-static_assert(sizeof(void*) == 4, "the player's interface is declared for 32-bit Windows");
+// The published 10.5 layouts are those of 32-bit Windows; a 64-bit build lays the records
+// out naturally, pointers in pointer-sized words.
+#if !defined(_WIN64)
+static_assert(sizeof(void*) == 4, "32-bit layouts");
 
 static_assert(sizeof(PlayerRegisterVisualPluginMessage) == 112, "register record");
 static_assert(offsetof(PlayerRegisterVisualPluginMessage, options) == 64, "");
@@ -317,6 +320,9 @@ static_assert(offsetof(PluginInitMessage, appProc) == 12, "");
 static_assert(offsetof(PluginInitMessage, options) == 16, "");
 static_assert(offsetof(PluginInitMessage, refCon) == 20, "");
 
+#endif
+
+// Without pointers: the same on both architectures.
 static_assert(sizeof(RenderVisualData) == 2050, "render data");
 static_assert(offsetof(RenderVisualData, waveformData) == 1, "");
 static_assert(offsetof(RenderVisualData, numSpectrumChannels) == 1025, "");
@@ -366,6 +372,7 @@ static_assert(offsetof(ITStreamInfo, streamTitle) == 4, "");
 static_assert(offsetof(ITStreamInfo, streamURL) == 516, "");
 static_assert(offsetof(ITStreamInfo, streamMessage) == 1028, "");
 
+#if !defined(_WIN64)
 static_assert(sizeof(SoundComponentData) == 28, "");
 
 static_assert(sizeof(VisualPluginInitMessage) == 28, "visual init");
@@ -394,3 +401,4 @@ static_assert(sizeof(VisualPluginRenderMessage) == 8, "render");
 static_assert(offsetof(VisualPluginRenderMessage, timeStampID) == 4, "");
 static_assert(sizeof(VisualPluginEventMessage) == 4, "event");
 static_assert(sizeof(VisualPluginMessageInfo) == sizeof(VisualPluginPlayMessage), "union of the visual records");
+#endif

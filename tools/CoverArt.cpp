@@ -10,33 +10,96 @@ namespace {
 // Larger covers are refused: the Media Player plug-in reads at most 3,000,000 bytes.
 const DWORD kMaxCoverBytes = 3000000;
 
+template <typename T>
+void Release(T*& ioObject)
+{
+    if (ioObject)
+        ioObject->Release();
+    ioObject = nullptr;
+}
+
+// The first frame of a picture file in memory, with what holds it open.
+struct Picture {
+    IWICImagingFactory*    factory = nullptr;
+    IWICStream*            stream = nullptr;
+    IWICBitmapDecoder*     decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+
+    HRESULT Open(const std::vector<unsigned char>& inBytes)
+    {
+        HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                      reinterpret_cast<void**>(&factory));
+        if (SUCCEEDED(hr))
+            hr = factory->CreateStream(&stream);
+        if (SUCCEEDED(hr))
+            hr = stream->InitializeFromMemory(const_cast<BYTE*>(inBytes.data()), (DWORD)inBytes.size());
+        if (SUCCEEDED(hr))
+            hr = factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
+        if (SUCCEEDED(hr))
+            hr = decoder->GetFrame(0, &frame);
+        return hr;
+    }
+    ~Picture()
+    {
+        Release(frame);
+        Release(decoder);
+        Release(stream);
+        Release(factory);
+    }
+};
+
 bool Decodes(const std::vector<unsigned char>& inBytes)
 {
-    IWICImagingFactory* factory = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                reinterpret_cast<void**>(&factory))))
-        return false;
-    IWICStream* stream = nullptr;
-    IWICBitmapDecoder* decoder = nullptr;
-    IWICBitmapFrameDecode* frame = nullptr;
+    Picture picture;
     UINT width = 0, height = 0;
-    HRESULT hr = factory->CreateStream(&stream);
+    HRESULT hr = picture.Open(inBytes);
     if (SUCCEEDED(hr))
-        hr = stream->InitializeFromMemory(const_cast<BYTE*>(inBytes.data()), (DWORD)inBytes.size());
-    if (SUCCEEDED(hr))
-        hr = factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
-    if (SUCCEEDED(hr))
-        hr = decoder->GetFrame(0, &frame);
-    if (SUCCEEDED(hr))
-        hr = frame->GetSize(&width, &height);
-    if (frame)
-        frame->Release();
-    if (decoder)
-        decoder->Release();
-    if (stream)
-        stream->Release();
-    factory->Release();
+        hr = picture.frame->GetSize(&width, &height);
     return SUCCEEDED(hr) && width > 0 && height > 0;
+}
+
+// Decodes inBytes and encodes their first frame as PNG into outBytes.
+bool ReencodePNG(const std::vector<unsigned char>& inBytes, std::vector<unsigned char>* outBytes)
+{
+    Picture picture;
+    IStream* output = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    HRESULT hr = picture.Open(inBytes);
+    if (SUCCEEDED(hr))
+        hr = CreateStreamOnHGlobal(nullptr, TRUE, &output);
+    if (SUCCEEDED(hr))
+        hr = picture.factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
+    if (SUCCEEDED(hr))
+        hr = encoder->Initialize(output, WICBitmapEncoderNoCache);
+    if (SUCCEEDED(hr))
+        hr = encoder->CreateNewFrame(&frame, nullptr);
+    if (SUCCEEDED(hr))
+        hr = frame->Initialize(nullptr);
+    if (SUCCEEDED(hr))
+        hr = frame->WriteSource(picture.frame, nullptr);
+    if (SUCCEEDED(hr))
+        hr = frame->Commit();
+    if (SUCCEEDED(hr))
+        hr = encoder->Commit();
+    HGLOBAL memory = nullptr;
+    if (SUCCEEDED(hr))
+        hr = GetHGlobalFromStream(output, &memory);
+    if (SUCCEEDED(hr)) {
+        STATSTG stat = {};
+        hr = output->Stat(&stat, STATFLAG_NONAME);
+        const unsigned char* bytes = static_cast<const unsigned char*>(GlobalLock(memory));
+        if (SUCCEEDED(hr) && bytes)
+            outBytes->assign(bytes, bytes + stat.cbSize.QuadPart);
+        if (bytes)
+            GlobalUnlock(memory);
+        else
+            hr = E_FAIL;
+    }
+    Release(frame);
+    Release(encoder);
+    Release(output);
+    return SUCCEEDED(hr) && !outBytes->empty();
 }
 
 void Put16(std::vector<unsigned char>& ioOut, size_t inAt, unsigned inValue)
@@ -124,4 +187,20 @@ bool CoverArt::WriteFile(const std::wstring& inPath, const std::vector<unsigned 
     BOOL ok = ::WriteFile(file, inBytes.data(), (DWORD)inBytes.size(), &written, nullptr);
     CloseHandle(file);
     return ok && written == inBytes.size();
+}
+
+bool CoverArt::AsPNGOrJPEG(const std::vector<unsigned char>& inBytes, std::vector<unsigned char>* outBytes,
+                           bool* outIsJPEG)
+{
+    static const unsigned char kPNG[] = {0x89, 'P', 'N', 'G'};
+    static const unsigned char kJPEG[] = {0xFF, 0xD8, 0xFF};
+    bool png = inBytes.size() > sizeof(kPNG) && std::memcmp(inBytes.data(), kPNG, sizeof(kPNG)) == 0;
+    bool jpeg = inBytes.size() > sizeof(kJPEG) && std::memcmp(inBytes.data(), kJPEG, sizeof(kJPEG)) == 0;
+    *outIsJPEG = jpeg;
+    if (png || jpeg) {
+        *outBytes = inBytes;
+        return true;
+    }
+    outBytes->clear();
+    return ReencodePNG(inBytes, outBytes);
 }

@@ -46,7 +46,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
         else if (name == L"--title") text = &title, given = &titleGiven;
         else if (name == L"--artist") text = &artist, given = &artistGiven;
         else if (name == L"--album") text = &album, given = &albumGiven;
-        else if (name != L"--seconds" && name != L"--size" && name != L"--engine") {
+        else if (name != L"--seconds" && name != L"--size" && name != L"--engine" && name != L"--itunes-set") {
             *outError = "unknown option " + Utf8(name);
             return false;
         }
@@ -85,6 +85,15 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             }
             width = w;
             height = h;
+        } else if (name == L"--itunes-set") {
+            if (value == L"10.5")
+                olderITunesSet = true;
+            else if (value == L"10.7" || value == L"10.9")
+                olderITunesSet = false;
+            else {
+                *outError = "--itunes-set " + Utf8(value) + ": give 10.7 (the newer set) or 10.5";
+                return false;
+            }
         } else {
             if (value == L"reference")
                 recordingEngine = false;

@@ -1,6 +1,7 @@
 // The command line both stand-in players take:
 //   --wav FILE  --seconds N  --size WxH  --title T  --artist A  --album B  --cover FILE
 //   --snapshot FILE.png  --engine reference|recording  --plugin DLL
+//   --itunes-set 10.7|10.5 (the iTunes stand-in's message set; the Media Player one ignores it)
 // Paths may be Unix paths (reached through drive Z:) or Windows paths.
 #pragma once
 
@@ -17,6 +18,7 @@ struct StandInOptions {
     std::wstring snapshot;      // empty: no picture written
     bool         recordingEngine = false;
     std::wstring plugin;        // empty: the plug-in in dist/
+    bool         olderITunesSet = false;   // --itunes-set 10.5: the 10.5 messages instead of the newer set
 
     static constexpr double kMaxSeconds = 600;
     static constexpr int kMinSide = 16;

@@ -67,11 +67,15 @@ protected:
     }
 
     // One life as the player gives it: entry "init", visual "init", "play", "show", frames,
-    // the cover art lent and given back, "hide", visual "clr ", entry "clr ", FreeLibrary.
-    // The test holds the engine and the media library during the life only to script and
-    // read them; afterwards none of the three is loaded any more.
-    bool Life(int inIndex)
+    // the cover art lent and given back, "hide", visual "clr ", entry "clr ", FreeLibrary;
+    // in the newer set "Vply", "Vact", pulses, the picture's bytes with "Vart", "Vdrw" and
+    // "Vdct" in their places. The test holds the engine and the media library during the
+    // life only to script and read them; afterwards none of the three is loaded any more.
+    bool Life(int inIndex, ITMessageSet inSet)
     {
+        const bool newer = inSet == kITMessageSet107;
+        mPlayer.mPlayerVersion[0] = 10;
+        mPlayer.mPlayerVersion[1] = newer ? 9 : 5;
         SCOPED_TRACE(testing::Message() << "life " << inIndex);
         bool ok = mEngine.Bind(mInstall.InstalledDllA().c_str());
         EXPECT_TRUE(ok) << "the installed engine does not load";
@@ -87,17 +91,21 @@ protected:
             return false;
         mQT.Reset();
         const char picture[] = "\x89PNG endurance";
-        mPlayer.mCoverArt = mQT.NewHandle(picture, sizeof(picture) - 1);
+        mPlayer.mCoverArt = newer ? nullptr : mQT.NewHandle(picture, sizeof(picture) - 1);
         mPlayer.mCoverArtFormat = ITFourCC("PNGf");
 
         ok = mPlayer.Load(POLAR_ITUNES_DLL);
         EXPECT_TRUE(ok) << "the plug-in does not load";
-        ok = ok && mPlayer.Main(kPluginInitMessage) == 0 && mPlayer.Handler() != nullptr;
+        ok = ok && mPlayer.Main(kPluginInitMessage) == 0 && (mPlayer.Handler() || mPlayer.ViewHandler());
         EXPECT_TRUE(ok) << "the entry point's \"init\" failed";
+        ok = ok && mPlayer.Set() == inSet;
+        EXPECT_TRUE(ok) << "registered with the other set";
         ok = ok && mPlayer.VisualInit() == 0;
         EXPECT_TRUE(ok) << "visual \"init\" failed";
         ok = ok && mPlayer.Play(&mTrack, &mStream) == 0;
-        ok = ok && mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 480, 640}, false) == 0;
+        ok = ok && mPlayer.Show(mWindows.Port(), Rect{0, 0, 480, 640}, false) == 0;
+        if (newer)
+            ok = ok && mPlayer.CoverArt(picture, sizeof(picture) - 1, it107::kCoverArtPNG) == 0;
         EXPECT_TRUE(ok) << "\"play\" or \"show\" failed";
         ok = ok && mEngine.LiveInstances() == 1;
         EXPECT_TRUE(ok) << "no engine instance after \"show\"";
@@ -113,7 +121,7 @@ protected:
             mEngine.AddScript(&art);
             art.code = kBFReq_ReleaseCoverArt;
             mEngine.AddScript(&art);
-            ok = mPlayer.SendEmpty(kVisualPluginUpdateMessage) == 0;
+            ok = mPlayer.Repaint() == 0;
         }
         FakePumpMessages();
         if (ok) {
@@ -135,7 +143,7 @@ protected:
             ok = ok && frames >= kFramesPerLife && sound >= kFramesPerLife;
         }
         if (mPlayer.mRefCon) {
-            EXPECT_EQ(0, mPlayer.SendEmpty(kVisualPluginHideWindowMessage));
+            EXPECT_EQ(0, mPlayer.Hide());
             EXPECT_EQ(0, mPlayer.Cleanup());
         }
         FakePumpMessages();
@@ -173,7 +181,15 @@ TEST_F(ITunesEndurance, EveryLifeGivesBackWhatItTook)
     // A leak of one TLS index, one handle or one 64-byte block per life shows up well
     // beyond these limits within the test's cycles; they cover what Wine itself keeps.
     const EnduranceSlack slack = {1, 4, 32, 16 * 1024, 256 * 1024};
-    RunEndurance("iTunes plug-in", 20, EnduranceCycles(300), slack, [this](int i) { return Life(i); });
+    RunEndurance("iTunes plug-in", 20, EnduranceCycles(300), slack,
+                 [this](int i) { return Life(i, kITMessageSet105); });
+}
+
+TEST_F(ITunesEndurance, EveryLifeThroughTheNewerSetGivesBackWhatItTook)
+{
+    const EnduranceSlack slack = {1, 4, 32, 16 * 1024, 256 * 1024};
+    RunEndurance("iTunes plug-in, newer set", 20, EnduranceCycles(300), slack,
+                 [this](int i) { return Life(i, kITMessageSet107); });
 }
 
 }  // namespace

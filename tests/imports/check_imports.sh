@@ -2,7 +2,8 @@
 # Checks that DLLs import only Windows system DLLs (a plug-in that needs the compiler's
 # runtime DLLs will not load inside a player).
 #   check_imports.sh OBJDUMP ROOT [--exclude DIR]... [--require NAME]... [--doubles DIR]
-#       every *.dll and *.qts under ROOT; each NAME must be among them. Test doubles
+#       every *.dll and *.qts under ROOT, and the bridge program that runs beside the
+#       plug-ins (PolarLightsBridge32.exe); each NAME must be among them. Test doubles
 #       under a --doubles DIR may also import DLLs of this build (a probe library that
 #       needs its neighbour); nothing else may.
 #   check_imports.sh OBJDUMP --must-reject NAME FILE
@@ -79,7 +80,7 @@ done
 prune=""
 for d in $excludes; do prune="$prune -path $d -prune -o"; done
 # shellcheck disable=SC2086
-files=$(find "$root" $prune -type f \( -iname '*.dll' -o -iname '*.qts' \) -print | sort)
+files=$(find "$root" $prune -type f \( -iname '*.dll' -o -iname '*.qts' -o -name 'PolarLightsBridge32.exe' \) -print | sort)
 
 for f in $files; do
     BUILT_NAMES="$BUILT_NAMES $(basename "$f" | tr 'A-Z' 'a-z')"

@@ -1,5 +1,6 @@
 // The engine's full-screen requests: "FSHt" becomes the player's "sful", "FSPr" becomes
-// the settings record the player stores at "clr ".
+// the settings record the player stores at "clr ". The same in both sets, each request in
+// the layout of the set.
 #include "ImportPatch.h"
 #include "PluginFixture.h"
 
@@ -13,7 +14,15 @@ BOOL WINAPI RecordingSetForegroundWindow(HWND inWind)
     return SetForegroundWindow(inWind);
 }
 
-TEST_F(PluginTest, EngineFullScreenRequestGoesToThePlayer)
+class FullscreenTest : public BothSetsTest {
+protected:
+    unsigned long InfoSize() const
+    {
+        return Newer() ? sizeof(it107::PlayerMessageInfo) : sizeof(PlayerMessageInfo);
+    }
+};
+
+TEST_P(FullscreenTest, EngineFullScreenRequestGoesToThePlayer)
 {
     struct Case {
         const char* what;
@@ -37,11 +46,11 @@ TEST_F(PluginTest, EngineFullScreenRequestGoesToThePlayer)
         mPlayer.mFullScreenStatus = c.playerStatus;
         size_t before = CallbackCount(kBFReq_SetFullscreen);
         ScriptCallback(kREC_Command, kBFReq_SetFullscreen, kREC_ArgValue, c.enter, false);
-        ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));   // "Refr" carries the request
+        ASSERT_EQ(0, mPlayer.Repaint());   // "Refr" carries the request
         std::vector<FakePlayerCall> sful = mPlayer.Calls(kPlayerSetFullScreenMessage);
         ASSERT_EQ(1u, sful.size());
-        EXPECT_EQ(c.wantByte, sful[0].info.u.setFullScreenMessage.fullScreen);
-        EXPECT_EQ(124u, sful[0].info.messageInfoSize);
+        EXPECT_EQ(c.wantByte, sful[0].Message<PlayerSetFullScreenMessage>().fullScreen);
+        EXPECT_EQ(InfoSize(), sful[0].InfoSize());
         EXPECT_EQ(c.wantAnswer, NewCallback(kBFReq_SetFullscreen, before).result);
         // The player's main window (class "iTunes") is brought forward first.
         EXPECT_EQ(std::vector<HWND>{mWindows.Main()}, sForegroundRequests);
@@ -49,7 +58,7 @@ TEST_F(PluginTest, EngineFullScreenRequestGoesToThePlayer)
     FakeSwapImport(mPlayer.Module(), "user32.dll", "SetForegroundWindow", original);
 }
 
-TEST_F(PluginTest, PreferredModeFromTheEngineIsStoredAtCleanup)
+TEST_P(FullscreenTest, PreferredModeFromTheEngineIsStoredAtCleanup)
 {
     struct Case {
         const char* what;
@@ -73,7 +82,7 @@ TEST_F(PluginTest, PreferredModeFromTheEngineIsStoredAtCleanup)
         script.res = c.res;
         size_t before = CallbackCount(kBFReq_FullscreenPrefs);
         mEngine.AddScript(&script);
-        ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));
+        ASSERT_EQ(0, mPlayer.Repaint());
         EXPECT_EQ(0, NewCallback(kBFReq_FullscreenPrefs, before).result);
 
         // Not applied at once: stored when the visualizer closes.
@@ -81,19 +90,22 @@ TEST_F(PluginTest, PreferredModeFromTheEngineIsStoredAtCleanup)
         ASSERT_EQ(0, mPlayer.Cleanup());
         std::vector<FakePlayerCall> sprf = mPlayer.Calls(kPlayerSetPluginDataMessage);
         ASSERT_EQ(1u, sprf.size());
-        EXPECT_EQ(32u, sprf[0].info.u.setPluginDataMessage.dataSize);
+        EXPECT_EQ(32u, sprf[0].Message<PlayerSetPluginDataMessage>().dataSize);
+        EXPECT_EQ(InfoSize(), sprf[0].InfoSize());
         EXPECT_EQ(std::vector<unsigned char>(c.want, c.want + 32), sprf[0].data);
     }
 }
 
-TEST_F(PluginTest, APreferenceRequestWithoutARecordChangesNothing)
+TEST_P(FullscreenTest, APreferenceRequestWithoutARecordChangesNothing)
 {
     StartShowing();
     ScriptCallback(kREC_Command, kBFReq_FullscreenPrefs, kREC_ArgValue, 0, false);
-    ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));
+    ASSERT_EQ(0, mPlayer.Repaint());
     EXPECT_EQ(-55011, NewCallback(kBFReq_FullscreenPrefs, 0).result);
     ASSERT_EQ(0, mPlayer.Cleanup());
     EXPECT_TRUE(mPlayer.Calls(kPlayerSetPluginDataMessage).empty());
 }
+
+POLAR_BOTH_SETS(FullscreenTest);
 
 }  // namespace

@@ -1,20 +1,18 @@
-// "null": the 20-second rule that releases an instance without output, and what a new
-// instance is told afterwards.
+// "null" (and the newer set's pulse without sound): the 20-second rule that releases an
+// instance without output, what a new instance is told afterwards, and the display checks.
+// The same in both sets.
 #include "ImportPatch.h"
 #include "PluginFixture.h"
 
 namespace {
 
-class IdleTest : public PluginTest {
+class IdleTest : public BothSetsTest {
 protected:
-    long Idle() { return mPlayer.SendEmpty(kVisualPluginIdleMessage); }
-    void NoPort()
-    {
-        ASSERT_EQ(0, mPlayer.ShowWindow(nullptr, Rect{0, 0, 0, 0}, false, kVisualPluginSetWindowMessage));
-    }
+    long Idle() { return mPlayer.Idle(); }
+    void NoPort() { ASSERT_EQ(0, mPlayer.Hide()); }
 };
 
-TEST_F(IdleTest, AnInstanceWithoutOutputIsReleasedAfterTwentySeconds)
+TEST_P(IdleTest, AnInstanceWithoutOutputIsReleasedAfterTwentySeconds)
 {
     StartShowing();
     NoPort();
@@ -27,12 +25,12 @@ TEST_F(IdleTest, AnInstanceWithoutOutputIsReleasedAfterTwentySeconds)
     EXPECT_EQ(0, mEngine.LiveInstances());
 
     // The next window makes a new instance.
-    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 100, 100}, false, kVisualPluginSetWindowMessage));
+    ASSERT_EQ(0, mPlayer.Show(mWindows.Port(), Rect{0, 0, 100, 100}, false));
     EXPECT_EQ(2u, EngineCalls(kREC_CreateInstance).size());
     EXPECT_EQ(1, mEngine.LiveInstances());
 }
 
-TEST_F(IdleTest, AnInstanceWithAWindowIsNeverReleased)
+TEST_P(IdleTest, AnInstanceWithAWindowIsNeverReleased)
 {
     StartShowing();
     FakeClock::Advance(60000);
@@ -40,7 +38,7 @@ TEST_F(IdleTest, AnInstanceWithAWindowIsNeverReleased)
     EXPECT_TRUE(EngineCalls(kREC_ReleaseInstance).empty());
 }
 
-TEST_F(IdleTest, ANewInstanceHearsTheTrackAgain)
+TEST_P(IdleTest, ANewInstanceHearsTheTrackAgain)
 {
     StartShowing();
     ITTrackInfo song = FakeTrack(L"Sample Title", L"Sample Artist", L"Sample Album");
@@ -50,7 +48,7 @@ TEST_F(IdleTest, ANewInstanceHearsTheTrackAgain)
     FakeClock::Advance(20000);
     ASSERT_EQ(0, Idle());
     ASSERT_EQ(0, mEngine.LiveInstances());
-    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 100, 100}, false, kVisualPluginSetWindowMessage));
+    ASSERT_EQ(0, mPlayer.Show(mWindows.Port(), Rect{0, 0, 100, 100}, false));
     std::vector<REC_Call> tracks = TrackCalls();
     ASSERT_EQ(2u, tracks.size());
     EXPECT_EQ(L"Sample Title", TrackText(tracks[1].track.title));
@@ -58,7 +56,7 @@ TEST_F(IdleTest, ANewInstanceHearsTheTrackAgain)
     EXPECT_TRUE(tracks[1].knownInstance);
 }
 
-TEST_F(IdleTest, AfterAStopTheNewInstanceHearsNoOldTrack)
+TEST_P(IdleTest, AfterAStopTheNewInstanceHearsNoOldTrack)
 {
     StartShowing();
     ITTrackInfo song = FakeTrack(L"Sample Title", L"Sample Artist", L"Sample Album");
@@ -68,11 +66,11 @@ TEST_F(IdleTest, AfterAStopTheNewInstanceHearsNoOldTrack)
     FakeClock::Advance(20000);
     ASSERT_EQ(0, Idle());
     ASSERT_EQ(0, mEngine.LiveInstances());
-    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 100, 100}, false, kVisualPluginSetWindowMessage));
+    ASSERT_EQ(0, mPlayer.Show(mWindows.Port(), Rect{0, 0, 100, 100}, false));
     EXPECT_EQ(1u, TrackCalls().size());
 }
 
-TEST_F(IdleTest, IdleWithoutAnyInstanceDoesNothing)
+TEST_P(IdleTest, IdleWithoutAnyInstanceDoesNothing)
 {
     ASSERT_EQ(0, mPlayer.VisualInit());
     FakeClock::Advance(30000);
@@ -91,7 +89,7 @@ HWND WINAPI CountingFindWindowA(LPCSTR inClass, LPCSTR inTitle)
     return FindWindowA(inClass, inTitle);
 }
 
-TEST_F(IdleTest, TheDisplayIsExaminedAtMostEvery400msOrAtOnceWhenTheClockWentBack)
+TEST_P(IdleTest, TheDisplayIsExaminedAtMostEvery400msOrAtOnceWhenTheClockWentBack)
 {
     ASSERT_EQ(0, mPlayer.VisualInit());   // "init" examines the display: the last check is now
     void* original = FakeSwapImport(mPlayer.Module(), "user32.dll", "FindWindowA", (void*)CountingFindWindowA);
@@ -124,5 +122,7 @@ TEST_F(IdleTest, TheDisplayIsExaminedAtMostEvery400msOrAtOnceWhenTheClockWentBac
     }
     FakeSwapImport(mPlayer.Module(), "user32.dll", "FindWindowA", original);
 }
+
+POLAR_BOTH_SETS(IdleTest);
 
 }  // namespace

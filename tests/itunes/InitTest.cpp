@@ -1,4 +1,5 @@
-// The handler's "init": stored settings, full-screen options, the engine session.
+// The handler's "init": stored settings, full-screen options, the engine session. What
+// both message sets do alike runs through both.
 #include "ImportPatch.h"
 #include "PluginFixture.h"
 
@@ -35,7 +36,9 @@ TEST_F(PluginTest, InitAnswersWithTheObjectAndStartsTheEngineSession)
     EXPECT_EQ(32u, gprf[0].info.u.getPluginDataMessage.dataBufferSize);
 }
 
-TEST_F(PluginTest, StoredSettingsAreKeptOnlyWhenWholeMarkedAndPlausible)
+class InitTest : public BothSetsTest {};
+
+TEST_P(InitTest, StoredSettingsAreKeptOnlyWhenWholeMarkedAndPlausible)
 {
     const long w = GetSystemMetrics(SM_CXSCREEN);
     const long h = GetSystemMetrics(SM_CYSCREEN);
@@ -68,7 +71,7 @@ TEST_F(PluginTest, StoredSettingsAreKeptOnlyWhenWholeMarkedAndPlausible)
         // the display's current one (every case here ends up with the current size).
         std::vector<FakePlayerCall> sfop = mPlayer.Calls(kPlayerSetFullScreenOptionsMessage);
         ASSERT_EQ(1u, sfop.size());
-        const PlayerSetFullScreenOptionsMessage& opt = sfop[0].info.u.setFullScreenOptionsMessage;
+        const PlayerSetFullScreenOptionsMessage& opt = sfop[0].Message<PlayerSetFullScreenOptionsMessage>();
         EXPECT_EQ(c.kept ? 16 : 0, opt.minBitDepth);
         EXPECT_EQ(32, opt.maxBitDepth);
         EXPECT_EQ(c.kept ? 16 : 0, opt.preferredBitDepth);
@@ -105,7 +108,7 @@ BOOL WINAPI FixedEnumDisplaySettingsA(LPCSTR, DWORD inModeNum, DEVMODEA* ioMode)
     return TRUE;
 }
 
-TEST_F(PluginTest, FullScreenSizeIsThePreferredOneOnlyWhenTheDisplayOffersItIn32Bits)
+TEST_P(InitTest, FullScreenSizeIsThePreferredOneOnlyWhenTheDisplayOffersItIn32Bits)
 {
     void* original = FakeSwapImport(mPlayer.Module(), "user32.dll", "EnumDisplaySettingsA",
                                     (void*)FixedEnumDisplaySettingsA);
@@ -134,7 +137,7 @@ TEST_F(PluginTest, FullScreenSizeIsThePreferredOneOnlyWhenTheDisplayOffersItIn32
         ASSERT_EQ(0, mPlayer.VisualInit());
         std::vector<FakePlayerCall> sfop = mPlayer.Calls(kPlayerSetFullScreenOptionsMessage);
         ASSERT_EQ(1u, sfop.size());
-        const PlayerSetFullScreenOptionsMessage& opt = sfop[0].info.u.setFullScreenOptionsMessage;
+        const PlayerSetFullScreenOptionsMessage& opt = sfop[0].Message<PlayerSetFullScreenOptionsMessage>();
         EXPECT_EQ(c.depth, opt.minBitDepth);
         EXPECT_EQ(32, opt.maxBitDepth);
         EXPECT_EQ(c.depth, opt.preferredBitDepth);
@@ -145,7 +148,7 @@ TEST_F(PluginTest, FullScreenSizeIsThePreferredOneOnlyWhenTheDisplayOffersItIn32
     FakeSwapImport(mPlayer.Module(), "user32.dll", "EnumDisplaySettingsA", original);
 }
 
-TEST_F(PluginTest, InitOnTheExistingObjectReloadsSettingsButKeepsTheSession)
+TEST_P(InitTest, InitOnTheExistingObjectReloadsSettingsButKeepsTheSession)
 {
     ASSERT_EQ(0, mPlayer.VisualInit());
     void* first = mPlayer.mRefCon;
@@ -156,7 +159,7 @@ TEST_F(PluginTest, InitOnTheExistingObjectReloadsSettingsButKeepsTheSession)
     EXPECT_EQ(1, mEngine.TablesOut());
 }
 
-TEST_F(PluginTest, CleanupEndsTheInstanceAndTheSession)
+TEST_P(InitTest, CleanupEndsTheInstanceAndTheSession)
 {
     StartShowing();
     ASSERT_EQ(0, mPlayer.Cleanup());
@@ -165,6 +168,8 @@ TEST_F(PluginTest, CleanupEndsTheInstanceAndTheSession)
     EXPECT_EQ(0, mEngine.TablesOut());
     EXPECT_EQ(1u, EngineCalls(kREC_ReleaseAPI).size());
 }
+
+POLAR_BOTH_SETS(InitTest);
 
 class NoEngineTest : public PluginTest {
 protected:

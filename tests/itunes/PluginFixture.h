@@ -15,10 +15,17 @@
 #include "FakePlayerWindows.h"
 #include "RecordingEngine.h"
 
+// The host description the engine is to get from the plug-in, in both sets.
+const char kHostDesc[] =
+    "TARG=\"ITUNES\" Name=\"iTunes\"            Real=1 FS=2 Kybd=1 Mous=0 HAud=1                          ";
+
 class PluginTest : public ::testing::Test {
 protected:
     // Tests that need no engine installed override this.
     virtual bool WantEngine() const { return true; }
+    // The set the player speaks: a 10.5 player unless a test says otherwise (a 10.9
+    // player for the newer set).
+    virtual ITMessageSet PlayerSet() const { return kITMessageSet105; }
 
     void SetUp() override
     {
@@ -31,8 +38,16 @@ protected:
         ASSERT_TRUE(mWindows.Create());
         ASSERT_TRUE(mPlayer.Load(POLAR_ITUNES_DLL));
         ASSERT_TRUE(FakeClock::Install(mPlayer.Module()));
+        if (PlayerSet() == kITMessageSet107) {
+            mPlayer.mPlayerVersion[0] = 10;
+            mPlayer.mPlayerVersion[1] = 9;
+        }
         ASSERT_EQ(0, mPlayer.Main(kPluginInitMessage));
-        ASSERT_NE(nullptr, mPlayer.Handler());
+        ASSERT_EQ(PlayerSet(), mPlayer.Set());
+        if (PlayerSet() == kITMessageSet107)
+            ASSERT_NE(nullptr, mPlayer.ViewHandler());
+        else
+            ASSERT_NE(nullptr, mPlayer.Handler());
     }
 
     void TearDown() override
@@ -46,11 +61,12 @@ protected:
         mInstall.Remove();
     }
 
-    // "init" then "show" with the port window; the engine has an instance afterwards.
+    // "init" then "show" with the port window ("Vact" with it as the view in the newer
+    // set); the engine has an instance afterwards.
     void StartShowing(Rect inRect = Rect{0, 0, 480, 640})
     {
         ASSERT_EQ(0, mPlayer.VisualInit());
-        ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), inRect, false));
+        ASSERT_EQ(0, mPlayer.Show(mWindows.Port(), inRect, false));
         ASSERT_EQ(1, mEngine.LiveInstances());
     }
 
@@ -117,3 +133,18 @@ inline std::wstring TrackText(const wchar_t* inField)
 {
     return std::wstring(inField);
 }
+
+// A plug-in test run once for each message set: the player speaks the set of the parameter.
+class BothSetsTest : public PluginTest, public ::testing::WithParamInterface<ITMessageSet> {
+protected:
+    ITMessageSet PlayerSet() const override { return GetParam(); }
+    bool Newer() const { return GetParam() == kITMessageSet107; }
+};
+
+inline std::string SetName(const ::testing::TestParamInfo<ITMessageSet>& inInfo)
+{
+    return inInfo.param == kITMessageSet107 ? "newer" : "older";
+}
+
+#define POLAR_BOTH_SETS(suite) \
+    INSTANTIATE_TEST_SUITE_P(BothSets, suite, ::testing::Values(kITMessageSet105, kITMessageSet107), SetName)

@@ -1,24 +1,30 @@
-// "show"/"swin": the instance, the port handed to the engine, the window procedure.
+// "show"/"swin" (and where the newer set's view does the same, "Vact"/"Vdct"): the
+// instance, the port handed to the engine, the window procedure.
 #include "ImportPatch.h"
 #include "PluginFixture.h"
 
 namespace {
-
-const char kHostDesc[] =
-    "TARG=\"ITUNES\" Name=\"iTunes\"            Real=1 FS=2 Kybd=1 Mous=0 HAud=1                          ";
 
 WNDPROC ProcOf(HWND inWind)
 {
     return reinterpret_cast<WNDPROC>(GetWindowLongA(inWind, GWL_WNDPROC));
 }
 
+// Whether the window runs a procedure of the plug-in's (its replacement procedure).
+bool RunsProcOf(HMODULE inPlugin, HWND inWind)
+{
+    return InModule(inPlugin, reinterpret_cast<const void*>(ProcOf(inWind)));
+}
+
 class PortTest : public PluginTest {
 protected:
-    // Whether the window runs a procedure of the plug-in's (its replacement procedure).
-    bool RunsPluginProc(HWND inWind) const
-    {
-        return InModule(mPlayer.Module(), reinterpret_cast<const void*>(ProcOf(inWind)));
-    }
+    bool RunsPluginProc(HWND inWind) const { return RunsProcOf(mPlayer.Module(), inWind); }
+};
+
+// The port of 10.5 and the view of the newer set, where both are handled alike.
+class WindowTest : public BothSetsTest {
+protected:
+    bool RunsPluginProc(HWND inWind) const { return RunsProcOf(mPlayer.Module(), inWind); }
 };
 
 TEST_F(PortTest, FirstShowCreatesTheInstanceAndHandsOverTheWindow)
@@ -120,10 +126,10 @@ TEST_F(PortTest, SetWindowWithTheSameWindowKeepsTheFirstSavedProcedure)
     EXPECT_EQ(FakePlayerWindows::PortProc(), ProcOf(mWindows.Port()));
 }
 
-TEST_F(PortTest, FullScreenPortGetsFlag0x400AndKeepsItsProcedure)
+TEST_P(WindowTest, FullScreenPortGetsFlag0x400AndKeepsItsProcedure)
 {
     ASSERT_EQ(0, mPlayer.VisualInit());
-    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 1024, 1280}, true));
+    ASSERT_EQ(0, mPlayer.Show(mWindows.Port(), Rect{0, 0, 1024, 1280}, true));
     std::vector<REC_Call> ports = EngineCalls(kREC_SetPort);
     ASSERT_EQ(1u, ports.size());
     EXPECT_EQ(0x404u, ports[0].flags);
@@ -149,10 +155,10 @@ TEST_F(PortTest, NullPortStopsOutputAndKeepsTheInstance)
     EXPECT_EQ(1u, EngineCalls(kREC_SetPort).size());   // the null port is not handed over
 }
 
-TEST_F(PortTest, HideStopsOutput)
+TEST_P(WindowTest, HideStopsOutput)
 {
     StartShowing();
-    ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginHideWindowMessage));
+    ASSERT_EQ(0, mPlayer.Hide());
     EXPECT_EQ(1u, EngineCalls(kREC_StopOutput).size());
     EXPECT_EQ(1, mEngine.LiveInstances());
 }
@@ -172,7 +178,7 @@ TEST_F(PortTest, CreateRefusedByTheEngineHandsOverNothingAndTheNextShowTriesAgai
 
 // Button releases in the windowed port reach the host; everything else goes to the
 // player's own procedure untouched.
-TEST_F(PortTest, ButtonReleasesInThePortReachTheEngine)
+TEST_P(WindowTest, ButtonReleasesInThePortReachTheEngine)
 {
     struct Case {
         const char* what;
@@ -214,6 +220,51 @@ TEST_F(PortTest, ButtonReleasesInThePortReachTheEngine)
         } else {
             EXPECT_TRUE(seen.empty());
         }
+    }
+}
+
+// The newer set has no event message, so the keys of its view come to the view window;
+// a 10.5 player sends keys as events, and its port's key messages stay the player's.
+TEST_P(WindowTest, KeysInTheViewReachTheEngine)
+{
+    struct Case {
+        const char* what;
+        UINT msg;
+        WPARAM wParam;
+        UINT waitingChar;     // a WM_CHAR queued for the window first, or 0
+        long engineAnswer;
+        long wantMessage;     // what the newer set sends the engine
+        long wantArg1, wantArg2;
+    } cases[] = {
+        {"left arrow", WM_KEYDOWN, VK_LEFT, 0, 1, kBFMsg_Joystick, 0x810000, 180},
+        {"down arrow", WM_KEYDOWN, VK_DOWN, 0, 1, kBFMsg_Joystick, 0x810000, 270},
+        {"a letter with its character waiting", WM_KEYDOWN, 'F', 'f', 1, kBFMsg_Key, 'f', 0},
+        {"a letter, not consumed", WM_KEYDOWN, 'F', 'f', 0, kBFMsg_Key, 'f', 0},
+        {"Alt and a letter", WM_SYSCHAR, 'x', 0, 1, kBFMsg_Key, 'x', 2},
+    };
+    StartShowing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mEngine.SetCommandResult(c.engineAnswer);
+        size_t before = EngineCalls(kREC_Command).size();
+        FakePlayerWindows::sPortMessages.clear();
+        if (c.waitingChar)
+            PostMessageA(mWindows.Port(), WM_CHAR, c.waitingChar, 0);
+        SendMessageA(mWindows.Port(), c.msg, c.wParam, 0);
+        FakePumpMessages();
+
+        std::vector<REC_Call> commands = EngineCalls(kREC_Command);
+        bool consumed = false;
+        if (Newer()) {
+            ASSERT_EQ(before + 1, commands.size());
+            EXPECT_EQ(c.wantMessage, commands.back().message);
+            EXPECT_EQ(c.wantArg1, commands.back().arg1);
+            EXPECT_EQ(c.wantArg2, commands.back().arg2);
+            consumed = c.engineAnswer != 0;
+        } else {
+            EXPECT_EQ(before, commands.size());
+        }
+        EXPECT_EQ(consumed ? 0u : 1u, FakePlayerWindows::PortMessagesOf(c.msg).size());
     }
 }
 
@@ -292,5 +343,7 @@ TEST_F(PortTest, AHiddenPortGetsItsProcedureBackWhenThePlugInLetsGo)
         mEngine.Reset();
     }
 }
+
+POLAR_BOTH_SETS(WindowTest);
 
 }  // namespace

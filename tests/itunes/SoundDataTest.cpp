@@ -1,13 +1,14 @@
-// "vrnd": frame pacing by the engine's delay, and the floats the engine's "GetS" gets.
+// "vrnd" (10.5) and "Vpls" (newer set): frame pacing by the engine's delay, and the floats
+// the engine's "GetS" gets. What both sets do alike runs through both.
 #include "PluginFixture.h"
 
 namespace {
 
-class SoundTest : public PluginTest {
+class SoundTest : public BothSetsTest {
 protected:
     void SetUp() override
     {
-        PluginTest::SetUp();
+        BothSetsTest::SetUp();
         const long delays[] = {16};
         mEngine.SetFrameDelays(delays, 1);
         std::memset(&mData, 128, sizeof(mData));
@@ -50,7 +51,7 @@ protected:
 
 // Each waveform sample is (w0[2i] + w0[2i+1] + w1[2i] + w1[2i+1] - 512) x 0.0021 x scale;
 // each spectrum value the sum of both channels over its bins x 0.5 / binsPerValue.
-TEST_F(SoundTest, WaveformAndSpectrumFloatsFollowTheBytes)
+TEST_P(SoundTest, WaveformAndSpectrumFloatsFollowTheBytes)
 {
     const int kEvery = -1;   // waveAt index: every sample delivered
     struct Case {
@@ -145,7 +146,11 @@ TEST_F(SoundTest, WaveformAndSpectrumFloatsFollowTheBytes)
     }
 }
 
-TEST_F(SoundTest, EarlyRenderMessagesAreKeptAndDrawnLater)
+// Where the sets differ: 10.5 render messages without data draw from the kept copy, and
+// 10.5 has a pause message.
+class OlderSoundTest : public SoundTest {};
+
+TEST_P(OlderSoundTest, EarlyRenderMessagesAreKeptAndDrawnLater)
 {
     StartShowing();
     ITTrackInfo track = FakeTrack(L"Test signal", L"", L"");
@@ -171,7 +176,7 @@ TEST_F(SoundTest, EarlyRenderMessagesAreKeptAndDrawnLater)
     EXPECT_FLOAT_EQ(255.0f, mSpectrum[0]);   // (255 + 255) x 0.5
 }
 
-TEST_F(SoundTest, TheEnginesOwnDelayPacesTheFrames)
+TEST_P(SoundTest, TheEnginesOwnDelayPacesTheFrames)
 {
     const long delays[] = {16, 40};
     mEngine.SetFrameDelays(delays, 2);
@@ -187,7 +192,7 @@ TEST_F(SoundTest, TheEnginesOwnDelayPacesTheFrames)
     EXPECT_EQ(3u, Frames());
 }
 
-TEST_F(SoundTest, AClockThatWentBackDrawsAtOnce)
+TEST_P(SoundTest, AClockThatWentBackDrawsAtOnce)
 {
     StartShowing();
     FakeClock::Advance(20);
@@ -198,7 +203,7 @@ TEST_F(SoundTest, AClockThatWentBackDrawsAtOnce)
     EXPECT_EQ(3u, Frames());
 }
 
-TEST_F(SoundTest, WhilePausedADueFrameGetsNoSound)
+TEST_P(OlderSoundTest, WhilePausedADueFrameGetsNoSound)
 {
     StartShowing();
     ITTrackInfo track = FakeTrack(L"Test signal", L"", L"");
@@ -223,7 +228,7 @@ TEST_F(SoundTest, WhilePausedADueFrameGetsNoSound)
     EXPECT_FLOAT_EQ(1.0668f, mWave[0]);
 }
 
-TEST_F(SoundTest, TheFrameDrawnForANewPortGetsNoSound)
+TEST_P(SoundTest, TheFrameDrawnForANewPortGetsNoSound)
 {
     // The player's render data is only valid during its render message; the frame that
     // a new port draws at once must not read the last one.
@@ -240,33 +245,36 @@ TEST_F(SoundTest, TheFrameDrawnForANewPortGetsNoSound)
     AskOnNextFrame(256, 1.0f, 4, 1, 0);
     asked = SoundCalls();
     size_t before = Frames();
-    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 240, 320}, false, kVisualPluginSetWindowMessage));
+    ASSERT_EQ(0, mPlayer.Reframe(mWindows.Port(), Rect{0, 0, 240, 320}));
     ASSERT_EQ(before + 1, Frames());
     REC_Call call = SoundCallOfFrame(asked);
     EXPECT_EQ(0, call.after.sound.waveformCount);
     EXPECT_EQ(0, call.after.sound.spectrumCount);
 }
 
-TEST_F(SoundTest, IdleMessagesDrawFramesWhileNothingPlays)
+TEST_P(SoundTest, IdleMessagesDrawFramesWhileNothingPlays)
 {
     StartShowing();
     AskOnNextFrame(256, 1.0f, 4, 1, 0);
     FakeClock::Advance(20);
-    ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginIdleMessage));
+    ASSERT_EQ(0, mPlayer.Idle());
     ASSERT_EQ(2u, Frames());
     REC_Call call = SoundCallOfFrame(0);
     EXPECT_EQ(0, call.after.sound.waveformCount);
     EXPECT_EQ(0, call.after.sound.spectrumCount);
     FakeClock::Advance(5);
-    ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginIdleMessage));
+    ASSERT_EQ(0, mPlayer.Idle());
     EXPECT_EQ(2u, Frames());   // not due yet
 
     // While playing, idle messages leave the frames to the render messages.
     ITTrackInfo track = FakeTrack(L"Test signal", L"", L"");
     ASSERT_EQ(0, mPlayer.Play(&track, nullptr));
     FakeClock::Advance(100);
-    ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginIdleMessage));
+    ASSERT_EQ(0, mPlayer.Idle());
     EXPECT_EQ(2u, Frames());
 }
+
+POLAR_BOTH_SETS(SoundTest);
+INSTANTIATE_TEST_SUITE_P(Older, OlderSoundTest, ::testing::Values(kITMessageSet105), SetName);
 
 }  // namespace

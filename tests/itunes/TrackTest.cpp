@@ -1,4 +1,5 @@
-// "vply", "ctrk", "vstp" and the play-state messages: what the engine is told.
+// "vply", "ctrk", "vstp" and the play-state messages (the newer set's "Vply", "Ctrk" and
+// "vstp" alike): what the engine is told.
 #include "PluginFixture.h"
 
 namespace {
@@ -17,7 +18,9 @@ void ExpectTrack(const REC_Call& inCall, const TrackWant& inWant)
     EXPECT_EQ(0, inCall.arg2);
 }
 
-TEST_F(PluginTest, TrackAndStreamInformationBecomeTitleArtistAndAlbum)
+class TrackTest : public BothSetsTest {};
+
+TEST_P(TrackTest, TrackAndStreamInformationBecomeTitleArtistAndAlbum)
 {
     ITTrackInfo song = FakeTrack(L"Sample Title", L"Sample Artist", L"Sample Album");
     ITTrackInfo unnamed = FakeTrack(L"", L"Artist B", L"Album B", L"track07.mp3");
@@ -57,7 +60,7 @@ TEST_F(PluginTest, TrackAndStreamInformationBecomeTitleArtistAndAlbum)
     }
 }
 
-TEST_F(PluginTest, ChangesWithinTwoSecondsAreNotReportedUnlessForced)
+TEST_P(TrackTest, ChangesWithinTwoSecondsAreNotReportedUnlessForced)
 {
     StartShowing();
     ITTrackInfo first = FakeTrack(L"First", L"A", L"B");
@@ -83,7 +86,7 @@ TEST_F(PluginTest, ChangesWithinTwoSecondsAreNotReportedUnlessForced)
     ExpectTrack(TrackCalls().back(), {L"First", L"A", L"B"});
 }
 
-TEST_F(PluginTest, TheSameTextTwiceIsReportedOnceButACaseChangeIsReported)
+TEST_P(TrackTest, TheSameTextTwiceIsReportedOnceButACaseChangeIsReported)
 {
     StartShowing();
     ITTrackInfo lower = FakeTrack(L"sample title", L"artist c", L"album c");
@@ -97,7 +100,7 @@ TEST_F(PluginTest, TheSameTextTwiceIsReportedOnceButACaseChangeIsReported)
     EXPECT_EQ(L"Sample title", TrackText(TrackCalls().back().track.title));
 }
 
-TEST_F(PluginTest, AllTextsEmptyTellsTheEngineNothing)
+TEST_P(TrackTest, AllTextsEmptyTellsTheEngineNothing)
 {
     StartShowing();
     ITTrackInfo empty = FakeTrack(L"", L"", L"");
@@ -106,7 +109,7 @@ TEST_F(PluginTest, AllTextsEmptyTellsTheEngineNothing)
     EXPECT_TRUE(TrackCalls().empty());
 }
 
-TEST_F(PluginTest, ChangeTrackUsesItsOwnRecords)
+TEST_P(TrackTest, ChangeTrackUsesItsOwnRecords)
 {
     StartShowing();
     ITStreamInfo radio = FakeStream(L"Example Stream", L"http://stream.example/one");
@@ -116,7 +119,7 @@ TEST_F(PluginTest, ChangeTrackUsesItsOwnRecords)
     ExpectTrack(TrackCalls().back(), {L"Example Stream", L"", L"http://stream.example/one"});
 }
 
-TEST_F(PluginTest, AShorterPlayerRecordIsReadOnlyAsFarAsItGoes)
+TEST_P(TrackTest, AShorterPlayerRecordIsReadOnlyAsFarAsItGoes)
 {
     StartShowing();
     // A record that claims to end before the artist: the artist bytes behind it are not used.
@@ -127,6 +130,7 @@ TEST_F(PluginTest, AShorterPlayerRecordIsReadOnlyAsFarAsItGoes)
     ExpectTrack(TrackCalls().back(), {L"Sample Title", L"", L""});
 }
 
+// 10.5 only: the newer set has no pause messages.
 TEST_F(PluginTest, PlayStateMessagesSetWhatTheEngineIsTold)
 {
     // On every command ("Refr" from "vupd") the engine asks for the play state.
@@ -155,5 +159,7 @@ TEST_F(PluginTest, PlayStateMessagesSetWhatTheEngineIsTold)
         EXPECT_EQ(s.want, asked.after.playState);
     }
 }
+
+POLAR_BOTH_SETS(TrackTest);
 
 }  // namespace

@@ -42,17 +42,25 @@ TEST(StandInRun, AnEightBitMonoFilePlaysUntilItEnds)
     struct StandIn {
         const char* name;
         const char* exe;
-    } standIns[] = {{"iTunes", ITUNES_STANDIN_EXE}, {"Media Player", WMP_STANDIN_EXE}};
+        const wchar_t* options;
+        const char* wantSaid;   // what its report says of the player it plays
+    } standIns[] = {
+        {"iTunes, today's set", ITUNES_STANDIN_EXE, L"", "\"regv\" (the newer set)"},
+        {"iTunes, 10.5", ITUNES_STANDIN_EXE, L" --itunes-set 10.5", "\"rvis\" (10.5)"},
+        {"Media Player", WMP_STANDIN_EXE, L"", "CoCreateInstance"},
+    };
     for (const StandIn& s : standIns) {
         SCOPED_TRACE(s.name);
         if (std::string(s.name) == "Media Player" &&
             GetFileAttributesW(doubles::NativePath(POLAR_WMP_DLL).c_str()) == INVALID_FILE_ATTRIBUTES)
             continue;   // the plug-in is not built in this tree
-        ChildResult got = RunChild(s.exe, L"--engine recording --seconds 5 --wav \"" + Widen(wav) + L"\"", 90000);
+        ChildResult got =
+            RunChild(s.exe, L"--engine recording --seconds 5 --wav \"" + Widen(wav) + L"\"" + s.options, 90000);
         ASSERT_TRUE(got.started);
         ASSERT_FALSE(got.timedOut) << got.output;
         EXPECT_EQ(0u, got.exitCode) << got.output;
         const std::string& out = got.output;
+        EXPECT_NE(std::string::npos, out.find(s.wantSaid)) << out;
         EXPECT_NE(std::string::npos, out.find("1.0 s of")) << out;
         EXPECT_NE(std::string::npos, out.find("(11025 Hz, 8-bit, mono)")) << out;
         EXPECT_NE(std::string::npos, out.find("recording engine, installed as \"Polar Lights\"")) << out;

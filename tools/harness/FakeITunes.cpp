@@ -1,13 +1,16 @@
 #include "FakeITunes.h"
 
 #include <cstring>
+#include <memory>
 
 #include "DoubleLibrary.h"
 
 FakeITunes::FakeITunes()
 {
     std::memset(&mRegistration, 0, sizeof(mRegistration));
+    std::memset(&mRegistration107, 0, sizeof(mRegistration107));
     std::memset(&mLastInit, 0, sizeof(mLastInit));
+    std::memset(&mLastInit107, 0, sizeof(mLastInit107));
     std::memset(&mLastMain, 0, sizeof(mLastMain));
 }
 
@@ -38,6 +41,7 @@ void FakeITunes::Unload()
     mMain = nullptr;
     mRefCon = nullptr;
     std::memset(&mRegistration, 0, sizeof(mRegistration));
+    std::memset(&mRegistration107, 0, sizeof(mRegistration107));
 }
 
 void FakeITunes::FreeWithoutCleanup()
@@ -50,8 +54,8 @@ long FakeITunes::Main(unsigned long inMessage)
 {
     PluginMessageInfo info;
     std::memset(&info, 0, sizeof(info));
-    info.u.initMessage.majorVersion = kITMessageMajorVersion;
-    info.u.initMessage.minorVersion = kITMessageMinorVersion;
+    info.u.initMessage.majorVersion = mPlayerVersion[0];
+    info.u.initMessage.minorVersion = mPlayerVersion[1];
     info.u.initMessage.appCookie = this;
     info.u.initMessage.appProc = AppProc;
     info.u.initMessage.options = 0x5EED;
@@ -66,8 +70,18 @@ long FakeITunes::Send(unsigned long inMessage, VisualPluginMessageInfo* ioInfo)
     return mRegistration.handler(inMessage, ioInfo, mRefCon);
 }
 
+long FakeITunes::Send(unsigned long inMessage, it107::VisualPluginMessageInfo* ioInfo)
+{
+    return mRegistration107.handler(inMessage, ioInfo, mRefCon);
+}
+
 long FakeITunes::SendEmpty(unsigned long inMessage)
 {
+    if (Set() == kITMessageSet107) {
+        it107::VisualPluginMessageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        return Send(inMessage, &info);
+    }
     VisualPluginMessageInfo info;
     std::memset(&info, 0, sizeof(info));
     return Send(inMessage, &info);
@@ -75,22 +89,41 @@ long FakeITunes::SendEmpty(unsigned long inMessage)
 
 long FakeITunes::VisualInit(void* inRefConPreset, unsigned long inOptionsPreset)
 {
-    VisualPluginMessageInfo info;
-    std::memset(&info, 0, sizeof(info));
-    VisualPluginInitMessage& msg = info.u.initMessage;
-    msg.messageMajorVersion = kITMessageMajorVersion;
-    msg.messageMinorVersion = kITMessageMinorVersion;
-    msg.appVersion = mAppVersion;
-    msg.appCookie = this;
-    msg.appProc = AppProc;
-    msg.refCon = inRefConPreset;
-    msg.options = inOptionsPreset;
-    long status = Send(kVisualPluginInitMessage, &info);
-    mLastInit = msg;
-    if (status == 0) {
-        mRefCon = msg.refCon;
-        mInitOptions = msg.options;
+    long status;
+    void* refCon;
+    if (Set() == kITMessageSet107) {
+        it107::VisualPluginMessageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        it107::VisualPluginInitMessage& msg = info.u.initMessage;
+        msg.messageMajorVersion = it107::kMessageMajorVersion;
+        msg.messageMinorVersion = it107::kMessageMinorVersion;
+        msg.appVersion = mAppVersion107;
+        msg.appCookie = this;
+        msg.appProc = reinterpret_cast<it107::AppProcPtr>(AppProc);
+        msg.refCon = inRefConPreset;
+        msg.unused = inOptionsPreset;
+        status = Send(kVisualPluginInitMessage, &info);
+        mLastInit107 = msg;
+        refCon = msg.refCon;
+    } else {
+        VisualPluginMessageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        VisualPluginInitMessage& msg = info.u.initMessage;
+        msg.messageMajorVersion = kITMessageMajorVersion;
+        msg.messageMinorVersion = kITMessageMinorVersion;
+        msg.appVersion = mAppVersion;
+        msg.appCookie = this;
+        msg.appProc = AppProc;
+        msg.refCon = inRefConPreset;
+        msg.options = inOptionsPreset;
+        status = Send(kVisualPluginInitMessage, &info);
+        mLastInit = msg;
+        if (status == 0)
+            mInitOptions = msg.options;
+        refCon = msg.refCon;
     }
+    if (status == 0)
+        mRefCon = refCon;
     return status;
 }
 
@@ -104,8 +137,65 @@ long FakeITunes::ShowWindow(HWND inPort, Rect inRect, bool inFullscreen, unsigne
     return Send(inMessage, &info);
 }
 
+long FakeITunes::Show(HWND inPort, Rect inRect, bool inFullscreen)
+{
+    if (Set() == kITMessageSet105)
+        return ShowWindow(inPort, inRect, inFullscreen);
+    it107::VisualPluginMessageInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.u.activateMessage.view = inPort;
+    info.u.activateMessage.options = inFullscreen ? it107::kActivateFullScreen : 0;
+    return Send(it107::kVisualPluginActivateMessage, &info);
+}
+
+long FakeITunes::Reframe(HWND inPort, Rect inRect)
+{
+    if (Set() == kITMessageSet105)
+        return ShowWindow(inPort, inRect, false, kVisualPluginSetWindowMessage);
+    return SendEmpty(it107::kVisualPluginFrameChangedMessage);
+}
+
+long FakeITunes::Hide()
+{
+    return SendEmpty(Set() == kITMessageSet107 ? it107::kVisualPluginDeactivateMessage
+                                               : kVisualPluginHideWindowMessage);
+}
+
+namespace {
+
+// The newer records around the 10.5 ones; a whole 10.5 record becomes a whole newer one.
+struct NewerRecords {
+    it107::ITTrackInfo track;
+    it107::ITStreamInfo stream;
+
+    NewerRecords(const ITTrackInfo* inTrack, const ITStreamInfo* inStream)
+    {
+        std::memset(this, 0, sizeof(*this));
+        if (inTrack) {
+            track.common = *inTrack;
+            if (inTrack->recordLength == sizeof(ITTrackInfo))
+                track.common.recordLength = sizeof(it107::ITTrackInfo);
+        }
+        if (inStream)
+            stream.common = *inStream;
+    }
+};
+
+}  // namespace
+
 long FakeITunes::Play(const ITTrackInfo* inTrack, const ITStreamInfo* inStream)
 {
+    if (Set() == kITMessageSet107) {
+        std::unique_ptr<NewerRecords> records(new NewerRecords(inTrack, inStream));   // 7.8 KB: off the stack
+        it107::VisualPluginMessageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        info.u.playMessage.trackInfo = inTrack ? &records->track : nullptr;
+        info.u.playMessage.streamInfo = inStream ? &records->stream : nullptr;
+        info.u.playMessage.audioFormat.sampleRate = 44100.0;
+        info.u.playMessage.volume = 100;
+        info.u.playMessage.bitRate = 256;
+        return Send(it107::kVisualPluginPlayMessage, &info);
+    }
     VisualPluginMessageInfo info;
     std::memset(&info, 0, sizeof(info));
     info.u.playMessage.trackInfoUnicode = const_cast<ITTrackInfo*>(inTrack);
@@ -117,6 +207,14 @@ long FakeITunes::Play(const ITTrackInfo* inTrack, const ITStreamInfo* inStream)
 
 long FakeITunes::ChangeTrack(const ITTrackInfo* inTrack, const ITStreamInfo* inStream)
 {
+    if (Set() == kITMessageSet107) {
+        std::unique_ptr<NewerRecords> records(new NewerRecords(inTrack, inStream));
+        it107::VisualPluginMessageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        info.u.changeTrackMessage.trackInfo = inTrack ? &records->track : nullptr;
+        info.u.changeTrackMessage.streamInfo = inStream ? &records->stream : nullptr;
+        return Send(it107::kVisualPluginChangeTrackMessage, &info);
+    }
     VisualPluginMessageInfo info;
     std::memset(&info, 0, sizeof(info));
     info.u.changeTrackMessage.trackInfoUnicode = const_cast<ITTrackInfo*>(inTrack);
@@ -126,10 +224,41 @@ long FakeITunes::ChangeTrack(const ITTrackInfo* inTrack, const ITStreamInfo* inS
 
 long FakeITunes::Render(const RenderVisualData* inData)
 {
+    if (Set() == kITMessageSet107) {
+        it107::VisualPluginMessageInfo info;
+        std::memset(&info, 0, sizeof(info));
+        info.u.pulseMessage.renderData = const_cast<RenderVisualData*>(inData);
+        info.u.pulseMessage.newPulseRateInHz = mPulseRate;
+        long status = Send(it107::kVisualPluginPulseMessage, &info);
+        mPulseRate = info.u.pulseMessage.newPulseRateInHz;
+        return status;
+    }
     VisualPluginMessageInfo info;
     std::memset(&info, 0, sizeof(info));
     info.u.renderMessage.renderData = const_cast<RenderVisualData*>(inData);
     return Send(kVisualPluginRenderMessage, &info);
+}
+
+long FakeITunes::Idle()
+{
+    if (Set() == kITMessageSet107)
+        return Render(nullptr);
+    return SendEmpty(kVisualPluginIdleMessage);
+}
+
+long FakeITunes::Repaint()
+{
+    return SendEmpty(Set() == kITMessageSet107 ? it107::kVisualPluginDrawMessage : kVisualPluginUpdateMessage);
+}
+
+long FakeITunes::CoverArt(const void* inBytes, unsigned long inSize, unsigned long inFormat)
+{
+    it107::VisualPluginMessageInfo info;
+    std::memset(&info, 0, sizeof(info));
+    info.u.coverArtMessage.coverArt = inBytes;
+    info.u.coverArtMessage.coverArtSize = inSize;
+    info.u.coverArtMessage.coverArtFormat = inFormat;
+    return Send(it107::kVisualPluginCoverArtMessage, &info);
 }
 
 long FakeITunes::Event(EventRecord* inEvent)
@@ -142,9 +271,7 @@ long FakeITunes::Event(EventRecord* inEvent)
 
 long FakeITunes::Cleanup()
 {
-    VisualPluginMessageInfo info;
-    std::memset(&info, 0, sizeof(info));
-    long status = Send(kVisualPluginCleanupMessage, &info);
+    long status = SendEmpty(kVisualPluginCleanupMessage);
     mRefCon = nullptr;
     return status;
 }
@@ -169,10 +296,23 @@ long FakeITunes::Answer(unsigned long inSelector, PlayerMessageInfo* ioInfo)
     FakePlayerCall call;
     call.cookie = this;
     call.selector = inSelector;
-    std::memcpy(&call.info, ioInfo, sizeof(call.info));
-    if (inSelector == kPlayerSetPluginDataMessage && ioInfo->u.setPluginDataMessage.dataPtr) {
-        const unsigned char* p = static_cast<const unsigned char*>(ioInfo->u.setPluginDataMessage.dataPtr);
-        call.data.assign(p, p + ioInfo->u.setPluginDataMessage.dataSize);
+    // The record's own header says which layout it has.
+    call.newerSet = ioInfo->messageInfoSize == sizeof(it107::PlayerMessageInfo) &&
+                    ioInfo->messageMinorVersion == it107::kMessageMinorVersion;
+    it107::PlayerMessageInfo* info107 = reinterpret_cast<it107::PlayerMessageInfo*>(ioInfo);
+    std::memset(&call.info, 0, sizeof(call.info));
+    std::memset(&call.info107, 0, sizeof(call.info107));
+    if (call.newerSet)
+        std::memcpy(&call.info107, info107, sizeof(call.info107));
+    else
+        std::memcpy(&call.info, ioInfo, sizeof(call.info));
+    void* body = call.newerSet ? (void*)&info107->u : (void*)&ioInfo->u;
+    if (inSelector == kPlayerSetPluginDataMessage) {
+        const PlayerSetPluginDataMessage& msg = *static_cast<PlayerSetPluginDataMessage*>(body);
+        if (msg.dataPtr) {
+            const unsigned char* p = static_cast<const unsigned char*>(msg.dataPtr);
+            call.data.assign(p, p + msg.dataSize);
+        }
     }
     mCalls.push_back(call);
     if (mOnRequest)
@@ -183,8 +323,14 @@ long FakeITunes::Answer(unsigned long inSelector, PlayerMessageInfo* ioInfo)
             if (mRegisterStatus == 0)
                 mRegistration = ioInfo->u.registerVisualPluginMessage;
             return mRegisterStatus;
+        case it107::kPlayerRegisterVisualPluginMessage:
+            if (!call.newerSet)
+                return kITParamErr;
+            if (mRegisterViewStatus == 0)
+                mRegistration107 = info107->u.registerVisualPluginMessage;
+            return mRegisterViewStatus;
         case kPlayerGetPluginDataMessage: {
-            PlayerGetPluginDataMessage& msg = ioInfo->u.getPluginDataMessage;
+            PlayerGetPluginDataMessage& msg = *static_cast<PlayerGetPluginDataMessage*>(body);
             size_t n = mStoredData.size();
             if (n > msg.dataBufferSize)
                 n = msg.dataBufferSize;
@@ -199,6 +345,8 @@ long FakeITunes::Answer(unsigned long inSelector, PlayerMessageInfo* ioInfo)
             ioInfo->u.getCurrentTrackCoverArtMessage.coverArt = mCoverArt;
             ioInfo->u.getCurrentTrackCoverArtMessage.coverArtFormat = mCoverArtFormat;
             return mCoverArtStatus;
+        case it107::kPlayerRequestCurrentTrackCoverArtMessage:
+            return mRequestArtStatus;
         case kPlayerSetFullScreenMessage:
             return mFullScreenStatus;
         case kPlayerSetFullScreenOptionsMessage:

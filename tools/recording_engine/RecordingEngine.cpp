@@ -19,43 +19,60 @@ struct Instance {
     void*          hostRef;
 };
 
-REC_Call sCalls[kMaxCalls];
-int sNumCalls;
-Instance sInstances[kMaxInstances];
-REC_Script sScripts[kMaxScripts];
-bool sScriptUsed[kMaxScripts];
-int sNumScripts;
-long sDelays[kMaxDelays];
-int sNumDelays;
-int sNextDelay;
-long sCommandResult;
-bool sCreateFails;
-long sGetAPIResult;
-bool sGiveTable = true;
-int sTablesOut;
-char sDisplayName[128] = "Recording Engine";
+// Everything the engine records and is told. It lives in this module, or, when the
+// variable REC_SHARED_STATE names a section, in that section: then every process that
+// loads the engine with the same name (a test and a bridge process running the engine
+// for it) scripts and reads one engine.
+struct State {
+    REC_Call calls[kMaxCalls];
+    int numCalls;
+    Instance instances[kMaxInstances];
+    REC_Script scripts[kMaxScripts];
+    bool scriptUsed[kMaxScripts];
+    int numScripts;
+    long delays[kMaxDelays];
+    int numDelays;
+    int nextDelay;
+    long commandResult;
+    bool createFails;
+    long getAPIResult;
+    bool giveTable;
+    int tablesOut;
+    char displayName[128];
 
-// Records the engine hands to its host during a call-back.
-BF_GetSoundData_Params sSound;
-float sWave[kREC_MaxSamples];
-float sSpectrum[kREC_MaxSamples];
-long sLastWaveCount;
-long sLastSpecCount;
-BFImageRef sImage;
-BFFullscreenRes sRes;
-long sPlayState;
+    // Records the engine hands to its host during a call-back.
+    BF_GetSoundData_Params sound;
+    float wave[kREC_MaxSamples];
+    float spectrum[kREC_MaxSamples];
+    long lastWaveCount;
+    long lastSpecCount;
+    BFImageRef image;
+    BFFullscreenRes res;
+    long playState;
+};
 
-BFEngineDesc sDesc = { sDisplayName };
+State sLocal;
+State* S = &sLocal;
+HANDLE sSharedSection;
+
+void Defaults(State* outState)
+{
+    memset(outState, 0, sizeof(*outState));
+    outState->giveTable = true;
+    strcpy(outState->displayName, "Recording Engine");
+}
+
+BFEngineDesc sDesc;
 BFVisualAPI sTable;
 
 REC_Call* NewCall(long inEntry, BFInstanceRef inInstance)
 {
     static REC_Call sOverflow;
-    REC_Call* call = (sNumCalls < kMaxCalls) ? &sCalls[sNumCalls++] : &sOverflow;
+    REC_Call* call = (S->numCalls < kMaxCalls) ? &S->calls[S->numCalls++] : &sOverflow;
     memset(call, 0, sizeof(*call));
     call->entry = inEntry;
     call->instance = inInstance;
-    for (Instance& inst : sInstances)
+    for (Instance& inst : S->instances)
         if (inst.live && (BFInstanceRef)&inst == inInstance)
             call->knownInstance = true;
     return call;
@@ -63,7 +80,7 @@ REC_Call* NewCall(long inEntry, BFInstanceRef inInstance)
 
 Instance* Find(BFInstanceRef inInstance)
 {
-    for (Instance& inst : sInstances)
+    for (Instance& inst : S->instances)
         if (inst.live && (BFInstanceRef)&inst == inInstance)
             return &inst;
     return nullptr;
@@ -74,32 +91,32 @@ void CallBack(Instance* inInst, const REC_Script& inScript)
     long arg1 = inScript.arg1;
     switch (inScript.argKind) {
         case kREC_ArgSoundParams:
-            memset(&sSound, 0, sizeof(sSound));
-            sSound.waveformCapacity = inScript.waveformCapacity < kREC_MaxSamples ? inScript.waveformCapacity
+            memset(&S->sound, 0, sizeof(S->sound));
+            S->sound.waveformCapacity = inScript.waveformCapacity < kREC_MaxSamples ? inScript.waveformCapacity
                                                                                 : kREC_MaxSamples;
-            sSound.waveformScale = inScript.waveformScale;
-            sSound.waveform = sWave;
-            sSound.spectrumCapacity = inScript.spectrumCapacity < kREC_MaxSamples ? inScript.spectrumCapacity
+            S->sound.waveformScale = inScript.waveformScale;
+            S->sound.waveform = S->wave;
+            S->sound.spectrumCapacity = inScript.spectrumCapacity < kREC_MaxSamples ? inScript.spectrumCapacity
                                                                                 : kREC_MaxSamples;
-            sSound.binsPerValue = inScript.binsPerValue;
-            sSound.firstBin = inScript.firstBin;
-            sSound.spectrum = sSpectrum;
-            sSound.waveformCount = kREC_Unset;
-            sSound.spectrumCount = kREC_Unset;
-            arg1 = (long)&sSound;
+            S->sound.binsPerValue = inScript.binsPerValue;
+            S->sound.firstBin = inScript.firstBin;
+            S->sound.spectrum = S->spectrum;
+            S->sound.waveformCount = kREC_Unset;
+            S->sound.spectrumCount = kREC_Unset;
+            arg1 = (long)&S->sound;
             break;
         case kREC_ArgImageRef:
             if (inScript.code == kBFReq_GetCoverArt)
-                memset(&sImage, 0, sizeof(sImage));
-            arg1 = (long)&sImage;
+                memset(&S->image, 0, sizeof(S->image));
+            arg1 = (long)&S->image;
             break;
         case kREC_ArgFullscreenRes:
-            sRes = inScript.res;
-            arg1 = (long)&sRes;
+            S->res = inScript.res;
+            arg1 = (long)&S->res;
             break;
         case kREC_ArgPlayState:
-            sPlayState = kREC_Unset;
-            arg1 = (long)&sPlayState;
+            S->playState = kREC_Unset;
+            arg1 = (long)&S->playState;
             break;
     }
     long result = inInst->callback(inInst->hostRef, inScript.code, arg1, inScript.arg2);
@@ -111,13 +128,13 @@ void CallBack(Instance* inInst, const REC_Script& inScript)
     call->result = result;
     switch (inScript.argKind) {
         case kREC_ArgSoundParams:
-            call->after.sound = sSound;
-            sLastWaveCount = sSound.waveformCount;
-            sLastSpecCount = sSound.spectrumCount;
+            call->after.sound = S->sound;
+            S->lastWaveCount = S->sound.waveformCount;
+            S->lastSpecCount = S->sound.spectrumCount;
             break;
-        case kREC_ArgImageRef:     call->after.image = sImage; break;
-        case kREC_ArgFullscreenRes: call->after.res = sRes; break;
-        case kREC_ArgPlayState:    call->after.playState = sPlayState; break;
+        case kREC_ArgImageRef:     call->after.image = S->image; break;
+        case kREC_ArgFullscreenRes: call->after.res = S->res; break;
+        case kREC_ArgPlayState:    call->after.playState = S->playState; break;
     }
 }
 
@@ -128,12 +145,12 @@ void RunScripts(long inEntry, BFInstanceRef inInstance)
     Instance* inst = Find(inInstance);
     if (inst == nullptr || inst->callback == nullptr)
         return;
-    for (int i = 0; i < sNumScripts; ++i) {
-        if (sScriptUsed[i] || sScripts[i].duringEntry != inEntry)
+    for (int i = 0; i < S->numScripts; ++i) {
+        if (S->scriptUsed[i] || S->scripts[i].duringEntry != inEntry)
             continue;
-        if (!sScripts[i].repeat)
-            sScriptUsed[i] = true;
-        REC_Script script = sScripts[i];
+        if (!S->scripts[i].repeat)
+            S->scriptUsed[i] = true;
+        REC_Script script = S->scripts[i];
         CallBack(inst, script);
     }
 }
@@ -142,8 +159,8 @@ long CreateInstance(BFInstanceRef* outInstance, long inReserved, BFCallbackProc 
                     const char* inHostDesc)
 {
     BFInstanceRef made = nullptr;
-    if (!sCreateFails) {
-        for (Instance& inst : sInstances) {
+    if (!S->createFails) {
+        for (Instance& inst : S->instances) {
             if (!inst.live) {
                 inst.live = true;
                 inst.callback = inCallback;
@@ -196,10 +213,10 @@ long StopOutput(BFInstanceRef inInstance)
 long Render(BFInstanceRef inInstance, long inReserved, unsigned long inFlags)
 {
     long delay = 0;
-    if (sNumDelays > 0) {
-        delay = sDelays[sNextDelay];
-        if (sNextDelay < sNumDelays - 1)
-            ++sNextDelay;
+    if (S->numDelays > 0) {
+        delay = S->delays[S->nextDelay];
+        if (S->nextDelay < S->numDelays - 1)
+            ++S->nextDelay;
     }
     REC_Call* call = NewCall(kREC_Render, inInstance);
     call->arg1 = inReserved;
@@ -215,21 +232,46 @@ long Command(BFInstanceRef inInstance, long inMessage, long inArg1, long inArg2)
     call->message = inMessage;
     call->arg1 = inArg1;
     call->arg2 = inArg2;
-    call->result = sCommandResult;
+    call->result = S->commandResult;
     if (inMessage == kBFMsg_Track && inArg1 != 0)
         memcpy(&call->track, (const void*)inArg1, sizeof(BFTrackInfo));
     RunScripts(kREC_Command, inInstance);
-    return sCommandResult;
+    return S->commandResult;
 }
 
 }  // namespace
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD inReason, LPVOID)
+{
+    if (inReason == DLL_PROCESS_ATTACH) {
+        Defaults(&sLocal);
+        char name[128];
+        DWORD len = GetEnvironmentVariableA("REC_SHARED_STATE", name, sizeof(name));
+        if (len > 0 && len < sizeof(name)) {
+            sSharedSection = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(State), name);
+            bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+            void* view = sSharedSection != nullptr ? MapViewOfFile(sSharedSection, FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr;
+            if (view != nullptr) {
+                S = static_cast<State*>(view);
+                if (!existed)
+                    Defaults(S);
+            }
+        }
+    } else if (inReason == DLL_PROCESS_DETACH && S != &sLocal) {
+        UnmapViewOfFile(S);
+        CloseHandle(sSharedSection);
+        S = &sLocal;
+    }
+    return TRUE;
+}
 
 REC_EXPORT long GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, long inReserved)
 {
     REC_Call* call = NewCall(kREC_GetAPI, nullptr);
     call->arg1 = inVersion;
     call->arg2 = inReserved;
-    call->result = sGetAPIResult;
+    call->result = S->getAPIResult;
+    sDesc.displayName = S->displayName;
     sTable.EngineDesc = &sDesc;
     sTable.CreateInstanceFcn = CreateInstance;
     sTable.ReleaseInstanceFcn = ReleaseInstance;
@@ -238,11 +280,11 @@ REC_EXPORT long GetBFVisualAPI(long inVersion, BFVisualAPI** outAPI, long inRese
     sTable.RenderFcn = Render;
     sTable.CommandFcn = Command;
     if (outAPI != nullptr) {
-        *outAPI = sGiveTable ? &sTable : nullptr;
-        if (sGiveTable)
-            ++sTablesOut;
+        *outAPI = S->giveTable ? &sTable : nullptr;
+        if (S->giveTable)
+            ++S->tablesOut;
     }
-    return sGetAPIResult;
+    return S->getAPIResult;
 }
 
 REC_EXPORT long ReleaseBFVisualAPI(BFVisualAPI* inAPI)
@@ -250,91 +292,91 @@ REC_EXPORT long ReleaseBFVisualAPI(BFVisualAPI* inAPI)
     REC_Call* call = NewCall(kREC_ReleaseAPI, nullptr);
     call->arg1 = (long)inAPI;
     if (inAPI == &sTable)
-        --sTablesOut;
+        --S->tablesOut;
     return 0;
 }
 
 REC_EXPORT void REC_Reset()
 {
-    sNumCalls = 0;
-    for (Instance& inst : sInstances)
+    S->numCalls = 0;
+    for (Instance& inst : S->instances)
         inst = Instance();
-    sNumScripts = 0;
-    memset(sScriptUsed, 0, sizeof(sScriptUsed));
-    sNumDelays = 0;
-    sNextDelay = 0;
-    sCommandResult = 0;
-    sCreateFails = false;
-    sGetAPIResult = 0;
-    sGiveTable = true;
-    sTablesOut = 0;
-    strcpy(sDisplayName, "Recording Engine");
-    sLastWaveCount = 0;
-    sLastSpecCount = 0;
+    S->numScripts = 0;
+    memset(S->scriptUsed, 0, sizeof(S->scriptUsed));
+    S->numDelays = 0;
+    S->nextDelay = 0;
+    S->commandResult = 0;
+    S->createFails = false;
+    S->getAPIResult = 0;
+    S->giveTable = true;
+    S->tablesOut = 0;
+    strcpy(S->displayName, "Recording Engine");
+    S->lastWaveCount = 0;
+    S->lastSpecCount = 0;
 }
 
 REC_EXPORT int REC_CallCount()
 {
-    return sNumCalls;
+    return S->numCalls;
 }
 
 REC_EXPORT bool REC_GetCall(int inIndex, REC_Call* outCall)
 {
-    if (inIndex < 0 || inIndex >= sNumCalls || outCall == nullptr)
+    if (inIndex < 0 || inIndex >= S->numCalls || outCall == nullptr)
         return false;
-    *outCall = sCalls[inIndex];
+    *outCall = S->calls[inIndex];
     return true;
 }
 
 REC_EXPORT void REC_SetFrameDelays(const long* inDelays, int inCount)
 {
-    sNumDelays = 0;
-    sNextDelay = 0;
+    S->numDelays = 0;
+    S->nextDelay = 0;
     for (int i = 0; i < inCount && i < kMaxDelays; ++i)
-        sDelays[sNumDelays++] = inDelays[i];
+        S->delays[S->numDelays++] = inDelays[i];
 }
 
 REC_EXPORT void REC_SetCommandResult(long inResult)
 {
-    sCommandResult = inResult;
+    S->commandResult = inResult;
 }
 
 REC_EXPORT void REC_SetCreateFails(bool inFails)
 {
-    sCreateFails = inFails;
+    S->createFails = inFails;
 }
 
 REC_EXPORT void REC_SetGetAPIResult(long inResult, bool inGiveTable)
 {
-    sGetAPIResult = inResult;
-    sGiveTable = inGiveTable;
+    S->getAPIResult = inResult;
+    S->giveTable = inGiveTable;
 }
 
 REC_EXPORT void REC_SetDisplayName(const char* inName)
 {
-    strncpy(sDisplayName, inName != nullptr ? inName : "Recording Engine", sizeof(sDisplayName) - 1);
-    sDisplayName[sizeof(sDisplayName) - 1] = 0;
+    strncpy(S->displayName, inName != nullptr ? inName : "Recording Engine", sizeof(S->displayName) - 1);
+    S->displayName[sizeof(S->displayName) - 1] = 0;
 }
 
 REC_EXPORT void REC_AddScript(const REC_Script* inScript)
 {
-    if (inScript != nullptr && sNumScripts < kMaxScripts) {
-        sScriptUsed[sNumScripts] = false;
-        sScripts[sNumScripts++] = *inScript;
+    if (inScript != nullptr && S->numScripts < kMaxScripts) {
+        S->scriptUsed[S->numScripts] = false;
+        S->scripts[S->numScripts++] = *inScript;
     }
 }
 
 REC_EXPORT int REC_LiveInstances()
 {
     int n = 0;
-    for (const Instance& inst : sInstances)
+    for (const Instance& inst : S->instances)
         n += inst.live ? 1 : 0;
     return n;
 }
 
 REC_EXPORT int REC_TablesOut()
 {
-    return sTablesOut;
+    return S->tablesOut;
 }
 
 REC_EXPORT void REC_LastSoundData(float* outWave, float* outSpectrum, int inMax, long* outWaveCount,
@@ -342,12 +384,12 @@ REC_EXPORT void REC_LastSoundData(float* outWave, float* outSpectrum, int inMax,
 {
     for (int i = 0; i < inMax && i < kREC_MaxSamples; ++i) {
         if (outWave != nullptr)
-            outWave[i] = sWave[i];
+            outWave[i] = S->wave[i];
         if (outSpectrum != nullptr)
-            outSpectrum[i] = sSpectrum[i];
+            outSpectrum[i] = S->spectrum[i];
     }
     if (outWaveCount != nullptr)
-        *outWaveCount = sLastWaveCount;
+        *outWaveCount = S->lastWaveCount;
     if (outSpecCount != nullptr)
-        *outSpecCount = sLastSpecCount;
+        *outSpecCount = S->lastSpecCount;
 }

@@ -288,10 +288,65 @@ long StopOutput(BFInstanceRef inInstance)
     return 0;
 }
 
+// Misbehaviour that only a process of its own survives, picked by the environment
+// variable HOS_BRIDGE_MODE of the process that runs the engine (a bridge process cannot
+// be scripted through the setters): "crash" faults in RenderFcn, "hang" never returns
+// from it (after setting the event named by HOS_BRIDGE_SIGNAL, when there is one),
+// "outside" calls back "PSta" from a thread of its own during the first frame and
+// answers the second frame with what that call-back got.
+char sBridgeMode[16];
+HANDLE sOutsideThread;
+long sOutsideResult;
+Instance* sOutsideInstance;
+
+DWORD WINAPI CallBackOutside(LPVOID)
+{
+    static long state;
+    sOutsideResult = sOutsideInstance->callback(sOutsideInstance->hostRef, bf_fourcc("PSta"), (long)&state, 0);
+    return 0;
+}
+
+// A delay to answer, or -1 to behave as usual.
+long BridgeMisbehaviour(BFInstanceRef inInstance)
+{
+    if (strcmp(sBridgeMode, "crash") == 0) {
+        long* volatile unmapped = reinterpret_cast<long*>(0x10);   // the lowest 64 KB are never mapped
+        *unmapped = 1;
+    }
+    if (strcmp(sBridgeMode, "hang") == 0) {
+        char name[128];
+        DWORD len = GetEnvironmentVariableA("HOS_BRIDGE_SIGNAL", name, sizeof(name));
+        if (len > 0 && len < sizeof(name)) {
+            HANDLE signal = OpenEventA(EVENT_MODIFY_STATE, FALSE, name);
+            if (signal != nullptr) {
+                SetEvent(signal);
+                CloseHandle(signal);
+            }
+        }
+        Sleep(INFINITE);
+    }
+    if (strcmp(sBridgeMode, "outside") == 0) {
+        if (sOutsideThread == nullptr) {
+            sOutsideInstance = Find(inInstance);
+            if (sOutsideInstance != nullptr)
+                sOutsideThread = CreateThread(nullptr, 0, CallBackOutside, nullptr, 0, nullptr);
+            return kDefaultDelay;
+        }
+        WaitForSingleObject(sOutsideThread, INFINITE);
+        return sOutsideResult;
+    }
+    return -1;
+}
+
 // Call-backs made here see depth 1 in the outermost call, 2 and more when nested.
 long Render(BFInstanceRef inInstance, long, unsigned long)
 {
     ++sCounts.render;
+    if (sBridgeMode[0] != 0) {
+        long delay = BridgeMisbehaviour(inInstance);
+        if (delay != -1)
+            return delay;
+    }
     long at = sDepth == 0 ? kHOS_AtRender : kHOS_AtNestedRender;
     if (++sDepth > sCounts.maxRenderDepth)
         sCounts.maxRenderDepth = sDepth;
@@ -317,6 +372,9 @@ HOS_EXPORT long GetBFVisualAPI(long, BFVisualAPI** outAPI, long)
 {
     ++sCounts.getAPI;
     MakePages();
+    DWORD modeLen = GetEnvironmentVariableA("HOS_BRIDGE_MODE", sBridgeMode, sizeof(sBridgeMode));
+    if (modeLen == 0 || modeLen >= sizeof(sBridgeMode))
+        sBridgeMode[0] = 0;
     sTable.CreateInstanceFcn = CreateInstance;
     sTable.ReleaseInstanceFcn = ReleaseInstance;
     sTable.SetPortFcn = SetPort;
