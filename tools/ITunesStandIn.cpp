@@ -178,8 +178,8 @@ int main()
         return bad;
     }
     const StandInOptions& o = session.options;
-    std::string plugin = o.plugin.empty() ? std::string(POLAR_STANDIN_ITUNES_PLUGIN)
-                                          : StandInOptions::Utf8(StandInOptions::NativePath(o.plugin));
+    std::string plugin = StandInOptions::Utf8(o.plugin.empty() ? StandInOptions::BesideProgram(L"PolarLights_iTunes.dll")
+                                                               : StandInOptions::NativePath(o.plugin));
 
     std::printf("Polar Lights in the stand-in iTunes\n");
     std::printf("  plug-in : %s\n", plugin.c_str());

@@ -118,6 +118,15 @@ std::wstring StandInOptions::NativePath(const std::wstring& inPath)
     return out;
 }
 
+std::wstring StandInOptions::BesideProgram(const wchar_t* inName)
+{
+    wchar_t exe[MAX_PATH];
+    DWORD len = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe, len < MAX_PATH ? len : 0);
+    size_t slash = path.find_last_of(L"\\/");
+    return (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + inName;
+}
+
 std::string StandInOptions::Utf8(const std::wstring& inText)
 {
     if (inText.empty())

@@ -17,7 +17,7 @@ struct StandInOptions {
     std::wstring cover;         // empty: the generated cover
     std::wstring snapshot;      // empty: no picture written
     bool         recordingEngine = false;
-    std::wstring plugin;        // empty: the plug-in in dist/
+    std::wstring plugin;        // empty: the plug-in beside the stand-in
     bool         olderITunesSet = false;   // --itunes-set 10.5: the 10.5 messages instead of the newer set
 
     static constexpr double kMaxSeconds = 600;
@@ -29,6 +29,8 @@ struct StandInOptions {
 
     // A path as given, in the form the Windows calls take.
     static std::wstring NativePath(const std::wstring& inPath);
+    // The file of that name in this program's folder.
+    static std::wstring BesideProgram(const wchar_t* inName);
     // UTF-8 for messages.
     static std::string Utf8(const std::wstring& inText);
 };

@@ -186,8 +186,8 @@ int main()
         return bad;
     }
     const StandInOptions& o = session.options;
-    std::wstring plugin = StandInOptions::NativePath(o.plugin.empty() ? std::wstring(POLAR_WIDE_TEXT(POLAR_STANDIN_WMP_PLUGIN))
-                                                                      : o.plugin);
+    std::wstring plugin = o.plugin.empty() ? StandInOptions::BesideProgram(L"PolarLights_WMP.dll")
+                                           : StandInOptions::NativePath(o.plugin);
     std::printf("Polar Lights in the stand-in Media Player\n");
     std::printf("  plug-in : %s\n", StandInOptions::Utf8(plugin).c_str());
     session.PrintSound();
