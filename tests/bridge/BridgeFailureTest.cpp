@@ -4,7 +4,12 @@
 #include "BridgeFixture.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
+#include <string>
+
+#include "DoubleLibrary.h"
 #include "HostileEngine.h"
 
 namespace bridge_test {
@@ -166,6 +171,59 @@ TEST_F(BridgeFailureTest, BridgeBreakingTheChannelsRulesIsGivenUp)
         ExpectEngineGone(instance, bridge);
         mSession.End();
     }
+}
+
+// The player's process ends while its bridge waits for a call, and while the bridge is
+// stuck in the engine (where only the job the bridge runs in can end it).
+TEST_F(BridgeFailureTest, BridgeEndsWithItsPlayer)
+{
+    char signalName[64];
+    snprintf(signalName, sizeof(signalName), "PolarBridgeTestPlayerFrame-%lu", (unsigned long)GetCurrentProcessId());
+    HANDLE inFrame = CreateEventA(nullptr, TRUE, FALSE, signalName);
+    ASSERT_NE(nullptr, inFrame);
+    SetEnvironmentVariableA("HOS_BRIDGE_MODE", "hang");
+    SetEnvironmentVariableA("HOS_BRIDGE_SIGNAL", signalName);
+    for (const wchar_t* mode : {L"idle", L"frame"}) {
+        SCOPED_TRACE(mode[0] == L'i' ? "idle" : "frame");
+        ResetEvent(inFrame);
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE readEnd = nullptr, writeEnd = nullptr;
+        ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        std::wstring commandLine = L"\"" + doubles::NativePath(BRIDGE_PLAYER_EXE) + L"\" \"" +
+                                   doubles::NativePath(BRIDGE_EXE) + L"\" \"" +
+                                   doubles::NativePath(HOSTILE_ENGINE_DLL) + L"\" " + mode;
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION player = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                   &player));
+        CloseHandle(writeEnd);
+        CloseHandle(player.hThread);
+
+        char line[32] = {};
+        DWORD got = 0, total = 0;
+        while (total < sizeof(line) - 1 && strchr(line, '\n') == nullptr &&
+               ReadFile(readEnd, line + total, 1, &got, nullptr) && got == 1)
+            ++total;
+        CloseHandle(readEnd);
+        DWORD bridgeId = strtoul(line, nullptr, 10);
+        ASSERT_NE(0u, bridgeId) << "the player wrote: " << line;
+        HANDLE bridge = OpenProcess(SYNCHRONIZE, FALSE, bridgeId);
+        ASSERT_NE(nullptr, bridge);
+        if (mode[0] == L'f') {
+            EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inFrame, 30000));   // the engine hangs in the frame
+        }
+        TerminateProcess(player.hProcess, 9);
+        WaitForSingleObject(player.hProcess, 30000);
+        CloseHandle(player.hProcess);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(bridge, 30000));
+        CloseHandle(bridge);
+    }
+    CloseHandle(inFrame);
 }
 
 }  // namespace

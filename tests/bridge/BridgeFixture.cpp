@@ -26,6 +26,9 @@ long BF_CDECL TestHost::Callback(void* inRef, long inCode, long inArg1, long)
     switch (inCode) {
         case kBFReq_SetFullscreen:
             host.fullscreenArg = inArg1;
+            if (host.portOnFullscreen != nullptr)
+                host.api->SetPortFcn(host.instance, host.portOnFullscreen, nullptr,
+                                     kBFOutput_Window | kBFOutput_Fullscreen);
             return 0;
         case kBFReq_FullscreenPrefs:
             memcpy(&host.prefs, record, sizeof(host.prefs));

@@ -29,6 +29,11 @@ struct TestHost {
     std::string coverArt = "cover art bytes";
     int lent = 0;                     // "GArt" answered minus "RArt" taken back
     void* lastReturned = nullptr;     // hostRef of the last record given back
+    // When set, "FSHt" hands the engine this window from inside its call-back, as a host
+    // that changes its output there does.
+    BFVisualAPI* api = nullptr;
+    BFInstanceRef instance = nullptr;
+    HWND portOnFullscreen = nullptr;
 
     static long BF_CDECL Callback(void* inRef, long inCode, long inArg1, long inArg2);
 };

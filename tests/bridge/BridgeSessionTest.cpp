@@ -185,6 +185,40 @@ TEST_F(BridgeTest, CallBacksInsideAFrameAreAnsweredByTheHost)
     EXPECT_EQ(kBFErrUnsupported, answers[6].result);
 }
 
+TEST_F(BridgeTest, HostCallingTheEngineFromInsideACallBackIsServedInsideIt)
+{
+    ASSERT_EQ(0, Start(RECORDING_ENGINE_DLL));
+    REC_Script script = {};
+    script.duringEntry = kREC_Render;
+    script.code = kBFReq_SetFullscreen;
+    script.arg1 = 1;
+    sRecorder.AddScript(&script);
+    BFInstanceRef instance = Create();
+    ASSERT_NE(nullptr, instance);
+    HWND window = CreateWindowExW(0, L"STATIC", L"full screen", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr,
+                                  nullptr);
+    mHost.api = mSession.API();
+    mHost.instance = instance;
+    mHost.portOnFullscreen = window;
+    const long delays[] = {33};
+    sRecorder.SetFrameDelays(delays, 1);
+    EXPECT_EQ(33, mSession.API()->RenderFcn(instance, 0, kBFRender_Frame));
+    EXPECT_TRUE(mSession.Running());
+
+    // The frame began, the port came while the call-back was answered, then the answer.
+    std::vector<REC_Call> calls = sRecorder.Calls();
+    ASSERT_EQ(5u, calls.size());
+    EXPECT_EQ(kREC_GetAPI, calls[0].entry);
+    EXPECT_EQ(kREC_CreateInstance, calls[1].entry);
+    EXPECT_EQ(kREC_Render, calls[2].entry);
+    EXPECT_EQ(kREC_SetPort, calls[3].entry);
+    EXPECT_EQ((void*)window, calls[3].port);
+    EXPECT_EQ(kBFOutput_Window | kBFOutput_Fullscreen, calls[3].flags);
+    EXPECT_EQ(kREC_Callback, calls[4].entry);
+    EXPECT_EQ(0, calls[4].result);
+    DestroyWindow(window);
+}
+
 TEST_F(BridgeTest, PictureStillLentWhenTheInstanceGoesIsGivenBackToTheHost)
 {
     ASSERT_EQ(0, Start(RECORDING_ENGINE_DLL));

@@ -220,7 +220,7 @@ void BFBridgeSession::GiveBackLoans(int inSlot)
         Loan kept = loan;
         loan = Loan();
         if (inst.callback != nullptr)
-            inst.callback(inst.ref, kBFReq_ReleaseCoverArt, (long)&kept.image, 0);
+            inst.callback(inst.ref, kBFReq_ReleaseCoverArt, (intptr_t)&kept.image, 0);
     }
 }
 
@@ -305,12 +305,12 @@ void BFBridgeSession::Dispatch(const BFBridgeHeader& inCallback)
             }
             BFFullscreenRes res;
             memcpy(&res, mChannel.Payload(inCallback), sizeof(res));
-            result = inst.callback(inst.ref, kBFReq_FullscreenPrefs, (long)&res, 0);
+            result = inst.callback(inst.ref, kBFReq_FullscreenPrefs, (intptr_t)&res, 0);
             break;
         }
         case kBFReq_GetPlayState: {
             long state = 0;
-            result = inst.callback(inst.ref, kBFReq_GetPlayState, (long)&state, 0);
+            result = inst.callback(inst.ref, kBFReq_GetPlayState, (intptr_t)&state, 0);
             args[0] = state;
             break;
         }
@@ -326,7 +326,7 @@ void BFBridgeSession::Dispatch(const BFBridgeHeader& inCallback)
                 if (loan.id != 0 && loan.id == inCallback.args[1] && loan.slot == slot) {
                     Loan kept = loan;
                     loan = Loan();
-                    result = inst.callback(inst.ref, kBFReq_ReleaseCoverArt, (long)&kept.image, 0);
+                    result = inst.callback(inst.ref, kBFReq_ReleaseCoverArt, (intptr_t)&kept.image, 0);
                     break;
                 }
             }
@@ -366,7 +366,7 @@ long BFBridgeSession::DispatchSound(Instance& inInst, const BFBridgeHeader& inCa
     params.binsPerValue = sound.binsPerValue;
     params.firstBin = sound.firstBin;
     params.spectrum = wave + waveCap;
-    long result = inInst.callback(inInst.ref, kBFReq_GetSoundData, (long)&params, 0);
+    long result = inInst.callback(inInst.ref, kBFReq_GetSoundData, (intptr_t)&params, 0);
     if (!mRunning)
         return result;
 
@@ -381,7 +381,7 @@ long BFBridgeSession::DispatchCoverArt(Instance& inInst, int inSlot, int64_t* ou
 {
     BFImageRef image;
     memset(&image, 0, sizeof(image));
-    long result = inInst.callback(inInst.ref, kBFReq_GetCoverArt, (long)&image, 0);
+    long result = inInst.callback(inInst.ref, kBFReq_GetCoverArt, (intptr_t)&image, 0);
     if (result != 0 || !mRunning)
         return result;
     Loan* loan = nullptr;
@@ -397,7 +397,7 @@ long BFBridgeSession::DispatchCoverArt(Instance& inInst, int inSlot, int64_t* ou
         refusal = kBFErrNoMemory;
     if (refusal != 0) {
         // The engine will not get it, so it will not give it back: the host gets it now.
-        inInst.callback(inInst.ref, kBFReq_ReleaseCoverArt, (long)&image, 0);
+        inInst.callback(inInst.ref, kBFReq_ReleaseCoverArt, (intptr_t)&image, 0);
         return refusal;
     }
     if (++mNextLoan == 0)
@@ -544,9 +544,13 @@ long BFBridgeSession::Command(BFInstanceRef inInstance, long inMessage, long inA
     int slot = SlotOf(inInstance);
     if (slot < 0 || !mRunning)
         return 0;
-    int64_t args[4] = {slot, inMessage, inArg1, inArg2};
+    int64_t args[4] = {slot, inMessage, (int64_t)inArg1, (int64_t)inArg2};
     uint32_t size = 0;
-    if (inMessage == kBFMsg_Track && inArg1 != 0) {
+    // The engine's words are 32-bit: a value that does not fit is not its to get.
+    bool track = inMessage == kBFMsg_Track && inArg1 != 0;
+    if ((!track && !Fits32(args[2])) || !Fits32(args[3]))
+        return 0;
+    if (track) {
         // The record crosses as bytes; the engine gets the bridge's copy.
         if (!BFMemoryProbe::CanRead((const void*)inArg1, sizeof(BFTrackInfo)))
             return 0;

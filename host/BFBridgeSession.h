@@ -1,6 +1,6 @@
-// An engine session run in a bridge process (PolarLightsBridge32.exe), for a plug-in that
-// cannot load the engine library itself (a 32-bit engine in a 64-bit player). To the
-// plug-in's host it is the engine's table: the entry points forward each call to the
+// An engine session run in a bridge process (PolarLightsBridge32.exe, in bridge/), for a
+// plug-in that cannot load the engine library itself (a 32-bit engine in a 64-bit player).
+// To the plug-in's host it is the engine's table: the entry points forward each call to the
 // bridge and wait for its answer, serving the engine's call-backs to the host inside
 // that call. A bridge that dies, stops answering (2 s for a call, 10 s to load the
 // engine or make an instance) or answers outside the rules is ended: from then on the
