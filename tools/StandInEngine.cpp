@@ -10,7 +10,7 @@ bool StandInEngine::Install(bool inRecording, std::string* outError)
 {
     Remove();
     mRecording = inRecording;
-    std::string builtPath = StandInOptions::Utf8(
+    std::string builtPath = Narrow(
         StandInOptions::BesideProgram(inRecording ? L"RecordingEngine.dll" : L"PolarLightsReference.dll"));
     const char* built = builtPath.c_str();
     if (GetFileAttributesW(doubles::NativePath(built).c_str()) == INVALID_FILE_ATTRIBUTES) {

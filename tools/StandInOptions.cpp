@@ -34,7 +34,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
     for (int i = 0; i < inArgc; i++) {
         std::wstring name = inArgv[i];
         if (name.compare(0, 2, L"--") != 0) {
-            *outError = "unexpected argument \"" + Utf8(name) + "\" (options begin with --)";
+            *outError = "unexpected argument \"" + Narrow(name) + "\" (options begin with --)";
             return false;
         }
         std::wstring* text = nullptr;
@@ -47,11 +47,11 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
         else if (name == L"--artist") text = &artist, given = &artistGiven;
         else if (name == L"--album") text = &album, given = &albumGiven;
         else if (name != L"--seconds" && name != L"--size" && name != L"--engine" && name != L"--itunes-set") {
-            *outError = "unknown option " + Utf8(name);
+            *outError = "unknown option " + Narrow(name);
             return false;
         }
         if (i + 1 >= inArgc) {
-            *outError = Utf8(name) + " needs a value";
+            *outError = Narrow(name) + " needs a value";
             return false;
         }
         std::wstring value = inArgv[++i];
@@ -60,7 +60,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             if (given)
                 *given = true;
             if (!given && value.empty()) {
-                *outError = Utf8(name) + " needs a file name";
+                *outError = Narrow(name) + " needs a file name";
                 return false;
             }
         } else if (name == L"--seconds") {
@@ -69,7 +69,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             if (value.empty() || end == nullptr || *end != 0 || !(s > 0) || s > kMaxSeconds) {
                 char buf[120];
                 std::snprintf(buf, sizeof(buf), "--seconds %s: give a number of seconds above 0, at most %.0f",
-                              Utf8(value).c_str(), kMaxSeconds);
+                              Narrow(value).c_str(), kMaxSeconds);
                 *outError = buf;
                 return false;
             }
@@ -79,7 +79,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             if (!ParseSize(value, &w, &h) || w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) {
                 char buf[160];
                 std::snprintf(buf, sizeof(buf), "--size %s: give WIDTHxHEIGHT, each from %d to %d pixels",
-                              Utf8(value).c_str(), kMinSide, kMaxSide);
+                              Narrow(value).c_str(), kMinSide, kMaxSide);
                 *outError = buf;
                 return false;
             }
@@ -91,7 +91,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             else if (value == L"10.7" || value == L"10.9")
                 olderITunesSet = false;
             else {
-                *outError = "--itunes-set " + Utf8(value) + ": give 10.7 (the newer set) or 10.5";
+                *outError = "--itunes-set " + Narrow(value) + ": give 10.7 (the newer set) or 10.5";
                 return false;
             }
         } else {
@@ -100,22 +100,12 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             else if (value == L"recording")
                 recordingEngine = true;
             else {
-                *outError = "--engine " + Utf8(value) + ": give reference or recording";
+                *outError = "--engine " + Narrow(value) + ": give reference or recording";
                 return false;
             }
         }
     }
     return true;
-}
-
-std::wstring StandInOptions::NativePath(const std::wstring& inPath)
-{
-    if (inPath.empty() || inPath[0] != L'/')
-        return inPath;
-    std::wstring out = L"Z:";
-    for (wchar_t c : inPath)
-        out += c == L'/' ? L'\\' : c;
-    return out;
 }
 
 std::wstring StandInOptions::BesideProgram(const wchar_t* inName)
@@ -127,16 +117,6 @@ std::wstring StandInOptions::BesideProgram(const wchar_t* inName)
     return (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + inName;
 }
 
-std::string StandInOptions::Utf8(const std::wstring& inText)
-{
-    if (inText.empty())
-        return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, inText.c_str(), (int)inText.size(), nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, inText.c_str(), (int)inText.size(), &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 int StandInFailInput(const char* inProgram, const std::string& inMessage)
 {

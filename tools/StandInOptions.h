@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "NativeText.h"
+
 struct StandInOptions {
     std::wstring wav;           // empty: the generated chord
     double       seconds = 4;
@@ -27,12 +29,8 @@ struct StandInOptions {
     // Reads the arguments after the program name. False with outError on bad input.
     bool Parse(int inArgc, wchar_t** inArgv, std::string* outError);
 
-    // A path as given, in the form the Windows calls take.
-    static std::wstring NativePath(const std::wstring& inPath);
     // The file of that name in this program's folder.
     static std::wstring BesideProgram(const wchar_t* inName);
-    // UTF-8 for messages.
-    static std::string Utf8(const std::wstring& inText);
 };
 
 // What a stand-in prints for bad input, and the exit code it ends with.

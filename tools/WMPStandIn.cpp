@@ -187,23 +187,23 @@ int main()
     }
     const StandInOptions& o = session.options;
     std::wstring plugin = o.plugin.empty() ? StandInOptions::BesideProgram(L"PolarLights_WMP.dll")
-                                           : StandInOptions::NativePath(o.plugin);
+                                           : NativePath(o.plugin);
     std::printf("Polar Lights in the stand-in Media Player\n");
-    std::printf("  plug-in : %s\n", StandInOptions::Utf8(plugin).c_str());
+    std::printf("  plug-in : %s\n", Narrow(plugin).c_str());
     session.PrintSound();
 
     // The picture is served from a file: the one given, or the generated cover written out.
     std::wstring coverPath;
     bool coverIsTemp = false;
     if (!o.cover.empty()) {
-        coverPath = StandInOptions::NativePath(o.cover);
+        coverPath = NativePath(o.cover);
     } else {
         wchar_t temp[MAX_PATH] = {0};
         GetTempPathW(MAX_PATH, temp);
         coverPath = std::wstring(temp) + L"PolarStandInCover.bmp";
         coverIsTemp = CoverArt::WriteFile(coverPath, session.cover);
     }
-    std::wstring sourceURL = o.wav.empty() ? L"" : StandInPicture::FileURL(StandInOptions::NativePath(o.wav));
+    std::wstring sourceURL = o.wav.empty() ? L"" : StandInPicture::FileURL(NativePath(o.wav));
 
     std::string error;
     StandInEngine engine;
@@ -213,7 +213,7 @@ int main()
     if (CLSIDFromString(const_cast<LPOLESTR>(POLAR_WIDE_TEXT(POLAR_GUID_TEXT(NEBULON_WMP_CLSID))), &clsid) != S_OK) {
         std::printf("the plug-in's class identifier cannot be read\n");
     } else if (GetFileAttributesW(plugin.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::printf("the plug-in is not built (%s)\n", StandInOptions::Utf8(plugin).c_str());
+        std::printf("the plug-in is not built (%s)\n", Narrow(plugin).c_str());
     } else if ((reg = RunRegsvr32(plugin, false)) != 0) {
         std::printf("regsvr32 could not register the plug-in (exit code %ld)\n", reg);
     } else if (!engine.Install(o.recordingEngine, &error)) {
@@ -250,11 +250,11 @@ int main()
             bool pictured = true;
             if (played && !o.snapshot.empty()) {
                 PumpMessages();
-                pictured = Snapshot::WriteWindowPNG(visual, StandInOptions::NativePath(o.snapshot), &error);
+                pictured = Snapshot::WriteWindowPNG(visual, NativePath(o.snapshot), &error);
                 if (pictured)
-                    std::printf("picture         : %s\n", StandInOptions::Utf8(o.snapshot).c_str());
+                    std::printf("picture         : %s\n", Narrow(o.snapshot).c_str());
                 else
-                    std::printf("picture         : cannot write %s: %s\n", StandInOptions::Utf8(o.snapshot).c_str(),
+                    std::printf("picture         : cannot write %s: %s\n", Narrow(o.snapshot).c_str(),
                                 error.c_str());
             }
             core.SetPlaying(false);

@@ -14,10 +14,11 @@
 #include "EngineInstall.h"
 #include "FakeCore.h"
 #include "FakeMedia.h"
+#include "MessagePump.h"
 #include "NebulonWMP.h"
 #include "RecordingEngine.h"
 #include "TempFolder.h"
-#include "WideText.h"
+#include "NativeText.h"
 #include "WMPInterfaces.h"
 #include "WMPPublishedIDs.h"
 
@@ -27,21 +28,6 @@ namespace {
 const char kPicture[] = "\x89PNG endurance cover";
 
 typedef HRESULT(STDAPICALLTYPE* ServerProc)();
-
-void PumpFor(DWORD inMillis)
-{
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (GetTickCount() - start >= inMillis)
-            break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (true);
-}
 
 class WMPEndurance : public ::testing::Test {
 protected:

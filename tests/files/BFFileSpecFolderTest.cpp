@@ -3,7 +3,7 @@
 
 #include "BFError.h"
 #include "FileSpecText.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 #include <gtest/gtest.h>
 #include <map>

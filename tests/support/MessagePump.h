@@ -31,6 +31,9 @@ bool PumpUntil(F inDone, DWORD inTimeoutMS = 20000)
 // Dispatches whatever is queued for this thread.
 void DrainQueue();
 
+// Dispatches messages (as Unicode) for inMillis milliseconds; 0 dispatches what is queued.
+void PumpFor(DWORD inMillis);
+
 // Sets the thread's key state so that GetKeyState sees exactly these keys down.
 void SetKeysDown(std::initializer_list<int> inVKeys);
 

@@ -17,7 +17,7 @@
 #include "Snapshot.h"
 #include "TempFolder.h"
 #include "WavFiles.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "WideText.h"
+#include "NativeText.h"
 #include "WMPPublishedIDs.h"
 #include "WMPTestSupport.h"
 
