@@ -1,12 +1,15 @@
 // The reference engine's cost per frame: its RenderFcn drawing into a window of each
-// size, with loud sound data served from the host side of the call-back.
+// size, with loud sound data served from the host side of the call-back, beside what
+// showing a frame alone costs there: one BitBlt of a 32-bit DIB over the whole window.
 #include "Benches.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "BFVisualAPI.h"
 #include "DoubleLibrary.h"
+#include "PLSurface.h"
 
 namespace {
 
@@ -45,6 +48,27 @@ LRESULT CALLBACK PlainProc(HWND inWind, UINT inMsg, WPARAM inW, LPARAM inL)
     return DefWindowProcW(inWind, inMsg, inW, inL);
 }
 
+// What showing one frame costs with nothing drawn: the engine's own kind of picture (a
+// top-down 32-bit DIB section) of the window's size blitted over its client area, with
+// the window DC fetched and given back as the engine does every frame.
+bool BenchBareBlit(HWND inWind, int inWidth, int inHeight, BenchFigure* outFigure)
+{
+    PLSurface surface;
+    if (!surface.Resize(inWidth, inHeight))
+        return false;
+    uint32_t* pixels = surface.Bits();
+    for (long i = 0; i < (long)inWidth * inHeight; ++i)
+        pixels[i] = 0x000A1428 + (uint32_t)(i & 0x3F);
+    *outFigure = BenchMeasure(kRepeats, 60, [&](long n) {
+        for (long i = 0; i < n; ++i) {
+            HDC dc = GetDC(inWind);
+            surface.Present(dc, 0, 0);
+            ReleaseDC(inWind, dc);
+        }
+    });
+    return true;
+}
+
 }  // namespace
 
 void BenchReferenceEngine(BenchTable& ioTable)
@@ -70,7 +94,14 @@ void BenchReferenceEngine(BenchTable& ioTable)
     wc.lpszClassName = L"PolarBenchEngineWindow";
     RegisterClassW(&wc);
 
-    const struct { int w, h; } sizes[] = {{640, 480}, {1280, 720}, {1920, 1080}};
+    DWORD_PTR processMask = 0, systemMask = 0;
+    GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask);
+    int cores = 0;
+    for (DWORD_PTR m = processMask; m != 0; m &= m - 1)
+        ++cores;
+    const long screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+
+    const struct { int w, h; } sizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
     for (const auto& size : sizes) {
         RECT frame = {0, 0, size.w, size.h};
         AdjustWindowRect(&frame, WS_POPUP, FALSE);
@@ -80,10 +111,12 @@ void BenchReferenceEngine(BenchTable& ioTable)
         BenchHost host;
         BFInstanceRef instance = nullptr;
         api->CreateInstanceFcn(&instance, 0, &BenchHost::Callback, &host, "TARG=\"BNCH\" Name=\"Benchmark\"");
-        char label[96];
-        std::snprintf(label, sizeof(label), "reference engine per frame at %d×%d", size.w, size.h);
-        if (wind == nullptr || instance == nullptr) {
-            ioTable.Add({label, "no window or no instance", "", "", "", "not measured"});
+        char label[128];
+        std::snprintf(label, sizeof(label), "reference engine per frame at %d×%d (%d cores)", size.w, size.h, cores);
+        BenchFigure blit = {0, 0};
+        bool blitted = wind != nullptr && BenchBareBlit(wind, size.w, size.h, &blit);
+        if (wind == nullptr || instance == nullptr || !blitted) {
+            ioTable.Add({label, "no window, no instance or no DIB", "", "", "", "not measured"});
         } else {
             api->SetPortFcn(instance, wind, nullptr, kBFOutput_Window);
             BenchFigure fig = BenchMeasure(kRepeats, 60, [&](long n) {
@@ -93,15 +126,31 @@ void BenchReferenceEngine(BenchTable& ioTable)
                 }
             });
             double share = fig.median / kFrameBudgetNS;
-            bool largest = size.w == 1920;
-            ioTable.Add({label, BenchTimes(fig.min, fig.median), "frame budget 16.7 ms",
-                         BenchNumber(fig.min / kFrameBudgetNS * 100, 1) + " % / " + BenchNumber(share * 100, 1) +
-                             " % of budget",
-                         largest ? "≤ 25 % of budget" : "—",
-                         largest ? (share <= 0.25 ? "met" : "missed") : "reported"});
+            double ratio = fig.median / blit.median;
+            std::string ratios = BenchNumber(fig.min / blit.min, 2) + "× / " + BenchNumber(ratio, 2) + "× blit; " +
+                                 BenchNumber(fig.min / kFrameBudgetNS * 100, 1) + " % / " +
+                                 BenchNumber(share * 100, 1) + " % of budget";
+            std::string target = "—", verdict = "reported";
+            if (size.w >= 1920) {
+                bool fourK = size.w >= 3840;
+                target = fourK ? "≤ 2× blit, ≤ 50 % of budget" : "≤ 2× blit";
+                bool met = ratio <= 2.0 && (!fourK || share <= 0.5);
+                verdict = met ? "met" : "missed";
+            }
+            // A window beyond the screen is clipped: both figures then cost less than at
+            // that size.
+            if (size.w > screenW || size.h > screenH) {
+                char note[96];
+                std::snprintf(note, sizeof(note), "not comparable: the screen is %ld×%ld", screenW, screenH);
+                verdict = note;
+            }
+            ioTable.Add({label, BenchTimes(fig.min, fig.median),
+                         "bare `BitBlt` of the window from a 32-bit DIB: " + BenchTimes(blit.min, blit.median),
+                         ratios, target, verdict});
             api->StopOutputFcn(instance);
-            api->ReleaseInstanceFcn(instance);
         }
+        if (instance != nullptr)
+            api->ReleaseInstanceFcn(instance);
         if (wind)
             DestroyWindow(wind);
     }

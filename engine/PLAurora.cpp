@@ -1,5 +1,6 @@
 #include "PLAurora.h"
 
+#include <emmintrin.h>
 #include <intrin.h>
 #include <math.h>
 #include <stdlib.h>
@@ -68,11 +69,6 @@ inline void AddSaturated(uint32_t* ioPixel, uint32_t inAdd)
     *ioPixel = rb | g;
 }
 
-inline void AddPacked(uint32_t* ioPixel, uint32_t inColour, uint32_t inScale)
-{
-    AddSaturated(ioPixel, ScalePacked(inColour, inScale));
-}
-
 // The brighter of two packed colours, channel by channel.
 inline uint32_t PeakPacked(uint32_t inA, uint32_t inB)
 {
@@ -134,8 +130,11 @@ float NextRandom(uint32_t* ioSeed)
 }  // namespace
 
 PLAurora::PLAurora()
-    : mWidth(0), mHeight(0), mSpans(0), mSky(nullptr), mSkyPeak(0), mRibbon(nullptr), mCurtain(nullptr),
-      mRibbonSpan(nullptr), mBandOf(nullptr), mLight(nullptr), mBandCentre(-1), mCentre(0.5f), mBase(0.62f)
+    : mWidth(0), mHeight(0), mSpans(0), mWorkers(0), mSky(nullptr), mSkyPeak(0), mRibbon(nullptr), mRibbonNext(nullptr),
+      mCurtain(nullptr), mRibbonTop(nullptr), mRibbonEnd(nullptr), mRibbonLo(nullptr), mRibbonHi(nullptr),
+      mBlockTop(nullptr), mBlockEnd(nullptr), mBandOf(nullptr), mLight(nullptr), mLakeTop(0), mLakeEnd(0), mLakeSourceTop(0),
+      mLook(0), mPasses(1), mTime(0), mLitTop(1), mLitEnd(0), mRibbonRowTop(1), mRibbonRowEnd(0), mRibbonScale(0),
+      mRibbonFade(0), mRibbonThick(0), mSound(nullptr), mRibbonColour(0), mStarLight(), mBandCentre(-1), mCentre(0.5f), mBase(0.62f)
 {
     uint32_t seed = 0x5EED1234u;
     for (Star& star : mStars) {
@@ -175,45 +174,69 @@ PLAurora::~PLAurora()
 
 void PLAurora::FreeBuffers()
 {
-    free(mSky);
-    free(mRibbon);
-    free(mCurtain);
-    free(mRibbonSpan);
-    free(mBandOf);
-    free(mLight);
+    void* buffers[] = { mSky, mRibbon, mRibbonNext, mCurtain, mRibbonTop, mRibbonEnd, mRibbonLo, mRibbonHi, mBlockTop,
+                        mBlockEnd, mBandOf, mLight };
+    for (void* buffer : buffers)
+        free(buffer);
     mSky = nullptr;
-    mRibbon = nullptr;
+    mRibbon = mRibbonNext = nullptr;
     mCurtain = nullptr;
-    mRibbonSpan = nullptr;
+    mRibbonTop = mRibbonEnd = mRibbonLo = mRibbonHi = nullptr;
+    mBlockTop = mBlockEnd = nullptr;
     mBandOf = nullptr;
     mLight = nullptr;
     mWidth = mHeight = 0;
     mSpans = 0;
+    mWorkers = 0;
 }
 
-bool PLAurora::Resize(long inWidth, long inHeight)
+bool PLAurora::Resize(long inWidth, long inHeight, int inWorkers)
 {
-    if (inWidth == mWidth && inHeight == mHeight && mSky != nullptr)
+    if (inWidth == mWidth && inHeight == mHeight && inWorkers == mWorkers && mSky != nullptr)
         return true;
     FreeBuffers();
-    if (inWidth <= 0 || inHeight <= 0)
+    if (inWidth <= 0 || inHeight <= 0 || inWorkers <= 0)
         return false;
+    const long spans = (inWidth + 1) / 2;
+    const long blocks = (inWidth + kRibbonBlock - 1) / kRibbonBlock;
+    const size_t columns = (size_t)(blocks * kRibbonBlock);
     mSky = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * (size_t)inHeight));
     mRibbon = static_cast<float*>(calloc((size_t)inWidth, sizeof(float)));
-    long spans = (inWidth + 1) / 2;
+    mRibbonNext = static_cast<float*>(calloc((size_t)inWidth, sizeof(float)));
     mCurtain = static_cast<CurtainSpan*>(malloc(sizeof(CurtainSpan) * (size_t)spans));
-    mRibbonSpan = static_cast<RibbonSpan*>(malloc(sizeof(RibbonSpan) * (size_t)inWidth));
+    mRibbonTop = static_cast<int32_t*>(malloc(sizeof(int32_t) * columns));
+    mRibbonEnd = static_cast<int32_t*>(malloc(sizeof(int32_t) * columns));
+    mRibbonLo = static_cast<int32_t*>(malloc(sizeof(int32_t) * columns));
+    mRibbonHi = static_cast<int32_t*>(malloc(sizeof(int32_t) * columns));
+    mBlockTop = static_cast<int32_t*>(malloc(sizeof(int32_t) * (size_t)blocks));
+    mBlockEnd = static_cast<int32_t*>(malloc(sizeof(int32_t) * (size_t)blocks));
     mBandOf = static_cast<float*>(malloc(sizeof(float) * (size_t)spans));
-    mLight = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * (size_t)spans * (size_t)(kChunkRows + 1)));
+    mLight = static_cast<uint32_t*>(
+        malloc(sizeof(uint32_t) * (size_t)spans * (size_t)(kChunkRows + 1) * (size_t)inWorkers));
     mBandCentre = -1;   // worked out at the first frame
-    if (mSky == nullptr || mRibbon == nullptr || mCurtain == nullptr || mRibbonSpan == nullptr ||
-        mBandOf == nullptr || mLight == nullptr) {
+    if (mSky == nullptr || mRibbon == nullptr || mRibbonNext == nullptr || mCurtain == nullptr || mRibbonTop == nullptr ||
+        mRibbonEnd == nullptr || mRibbonLo == nullptr || mRibbonHi == nullptr || mBlockTop == nullptr ||
+        mBlockEnd == nullptr || mBandOf == nullptr || mLight == nullptr) {
         FreeBuffers();
         return false;
     }
     mWidth = inWidth;
     mHeight = inHeight;
     mSpans = spans;
+    mWorkers = inWorkers;
+    // Columns past the picture's edge in the last block are never touched.
+    for (size_t x = (size_t)inWidth; x < columns; ++x) {
+        mRibbonTop[x] = 1;
+        mRibbonEnd[x] = 0;
+        mRibbonLo[x] = mRibbonHi[x] = 0;
+    }
+
+    // The lake's rows: each reflects one above the lake's top, until those run out.
+    mLakeTop = (long)(kLakeTop * (float)inHeight);
+    mLakeEnd = mLakeTop;
+    while (mLakeEnd < inHeight && mLakeTop - 1 - PLFloor((float)(mLakeEnd - mLakeTop) * 1.2f) >= 0)
+        ++mLakeEnd;
+    mLakeSourceTop = mLakeTop - 1 - PLFloor((float)(mLakeEnd - 1 - mLakeTop) * 1.2f);
 
     // Deep blue overhead, lighter towards the horizon, dark ground below it.
     const Colour top = { 1, 3, 12 }, horizon = { 14, 28, 46 }, ground = { 3, 6, 14 };
@@ -241,52 +264,147 @@ void PLAurora::SetCentre(float inAcross, float inBase)
     mBase = inBase < 0.35f ? 0.35f : (inBase > 0.78f ? 0.78f : inBase);
 }
 
-void PLAurora::Draw(uint32_t* inPixels, const PLSoundLevels& inSound, double inTime, int inLook)
+void PLAurora::BeginFrame(const PLSoundLevels& inSound, double inTime, int inLook)
 {
-    if (inPixels == nullptr || mSky == nullptr)
+    mLook = inLook < 0 || inLook >= kLooks ? 0 : inLook;
+    mTime = (float)inTime;
+    mSound = &inSound;
+    if (mSky == nullptr)
         return;
-    if (inLook < 0 || inLook >= kLooks)
-        inLook = 0;
-    ShapeCurtains(inSound, inTime, inLook);
-    DrawSkyAndCurtains(inPixels);
-    DrawStars(inPixels, inTime);
-    if (inLook == 1)
-        DrawLake(inPixels, inTime);
-    DrawRibbon(inPixels, inSound, inTime, inLook);
+    MixPalettes(mLook);
+    ShapeStars(inTime);
+    ShapeRibbonLook(inSound, mLook);
 }
 
-void PLAurora::DrawStars(uint32_t* ioPixels, double inTime) const
+long PLAurora::ShapeBands() const
 {
-    for (const Star& star : mStars) {
-        long x = PLFloor(star.x * (float)(mWidth - 1));
-        long y = PLFloor(star.y * (float)(mHeight - 1));
-        float twinkle = 0.7f + 0.3f * FastSin((float)inTime * star.speed + star.phase);
-        int b = (int)PLFloor(star.brightness * twinkle);
-        uint32_t* p = ioPixels + y * mWidth + x;
-        // Seen through the curtains: their light adds to the star's.
-        AddSaturated(p, Pack(b * 9 / 10, b * 19 / 20, b));
-        if (star.brightness > 200.0f) {   // the brightest get a small cross
-            uint32_t half = Pack(b / 2, b / 2, b / 2);
-            if (x > 0)
-                AddPacked(p - 1, half, 256);
-            if (x + 1 < mWidth)
-                AddPacked(p + 1, half, 256);
-            if (y > 0)
-                AddPacked(p - mWidth, half, 256);
-            if (y + 1 < mHeight)
-                AddPacked(p + mWidth, half, 256);
-        }
+    // Whole blocks of ribbon columns per band, and a span per two of them.
+    const long blocks = (mWidth + kRibbonBlock - 1) / kRibbonBlock;
+    return blocks < kShapeBands ? blocks : kShapeBands;
+}
+
+void PLAurora::ShapeBand(long inBand)
+{
+    const long bands = ShapeBands();
+    if (mSky == nullptr || inBand < 0 || inBand >= bands)
+        return;
+    const long blocks = (mWidth + kRibbonBlock - 1) / kRibbonBlock;
+    const long first = blocks * inBand / bands * kRibbonBlock;
+    long end = blocks * (inBand + 1) / bands * kRibbonBlock;
+    end = end < mWidth ? end : mWidth;
+    ShapeRibbon(first, end);
+    ShapeCurtains(first / 2, (end + 1) / 2);
+}
+
+void PLAurora::EndShaping(long inOverlayEnd)
+{
+    if (mSky == nullptr)
+        return;
+    float* smoothed = mRibbon;
+    mRibbon = mRibbonNext;
+    mRibbonNext = smoothed;
+
+    mLitTop = mHeight;
+    mLitEnd = -1;
+    for (long i = 0; i < mSpans; ++i) {
+        const CurtainSpan& col = mCurtain[i];
+        if (col.top > col.bottom)
+            continue;
+        mLitTop = col.top < mLitTop ? col.top : mLitTop;
+        mLitEnd = col.glowEnd > mLitEnd ? col.glowEnd : mLitEnd;
+    }
+    mRibbonRowTop = mHeight;
+    mRibbonRowEnd = -1;
+    const long blocks = (mWidth + kRibbonBlock - 1) / kRibbonBlock;
+    for (long b = 0; b < blocks; ++b) {
+        mRibbonRowTop = mBlockTop[b] < mRibbonRowTop ? mBlockTop[b] : mRibbonRowTop;
+        mRibbonRowEnd = mBlockEnd[b] > mRibbonRowEnd ? mBlockEnd[b] : mRibbonRowEnd;
+    }
+    // The lake reflects rows above it as the first pass leaves them, so it comes in a
+    // pass of its own; what is drawn after it (the ribbon, the caller's own) waits for a
+    // third should it reach into the rows reflected.
+    mPasses = 1;
+    if (mLook == 1 && mLakeEnd > mLakeTop) {
+        bool ribbonAbove = mRibbonRowTop <= mRibbonRowEnd && mRibbonRowTop < mLakeTop;
+        mPasses = ribbonAbove || inOverlayEnd >= mLakeSourceTop ? 3 : 2;
     }
 }
 
-void PLAurora::ShapeCurtains(const PLSoundLevels& inSound, double inTime, int inLook)
+void PLAurora::DrawBand(uint32_t* ioPixels, long inBand, int inPass, int inWorker)
 {
-    const float t = (float)inTime;
-    const float h = (float)mHeight;
+    if (ioPixels == nullptr || mSky == nullptr || inWorker < 0 || inWorker >= mWorkers)
+        return;
+    const long top = inBand * kBandRows;
+    long end = top + kBandRows - 1;
+    end = end < mHeight - 1 ? end : mHeight - 1;
+    if (top > end)
+        return;
+    const bool lake = mPasses > 1;
+    if (inPass == 0) {
+        uint32_t* cells = mLight + (size_t)inWorker * (size_t)mSpans * (size_t)(kChunkRows + 1);
+        if (!lake) {
+            DrawSkyAndCurtains(ioPixels, top, end, cells);
+            DrawStars(ioPixels, top, end);
+        } else {
+            // Rows of the lake are all drawn over by it.
+            const long above = end < mLakeTop - 1 ? end : mLakeTop - 1;
+            const long below = top > mLakeEnd ? top : mLakeEnd;
+            if (top <= above) {
+                DrawSkyAndCurtains(ioPixels, top, above, cells);
+                DrawStars(ioPixels, top, above);
+            }
+            if (below <= end) {
+                DrawSkyAndCurtains(ioPixels, below, end, cells);
+                DrawStars(ioPixels, below, end);
+            }
+        }
+    }
+    if (lake && inPass == 1)
+        DrawLake(ioPixels, top > mLakeTop ? top : mLakeTop, end < mLakeEnd - 1 ? end : mLakeEnd - 1);
+    if (inPass == mPasses - 1)
+        DrawRibbon(ioPixels, top, end);
+}
+
+void PLAurora::ShapeStars(double inTime)
+{
+    for (int n = 0; n < kStars; ++n) {
+        const Star& star = mStars[n];
+        StarLight& shown = mStarLight[n];
+        shown.x = PLFloor(star.x * (float)(mWidth - 1));
+        shown.y = PLFloor(star.y * (float)(mHeight - 1));
+        float twinkle = 0.7f + 0.3f * FastSin((float)inTime * star.speed + star.phase);
+        int b = (int)PLFloor(star.brightness * twinkle);
+        shown.light = Pack(b * 9 / 10, b * 19 / 20, b);
+        shown.cross = star.brightness > 200.0f ? Pack(b / 2, b / 2, b / 2) : 0;   // the brightest
+    }
+}
+
+void PLAurora::DrawStars(uint32_t* ioPixels, long inTop, long inEnd) const
+{
+    for (const StarLight& star : mStarLight) {
+        if (star.y < inTop - 1 || star.y > inEnd + 1)
+            continue;
+        const long x = star.x, y = star.y;
+        uint32_t* p = ioPixels + y * mWidth + x;
+        // Seen through the curtains: their light adds to the star's.
+        if (y >= inTop && y <= inEnd) {
+            AddSaturated(p, star.light);
+            if (star.cross != 0 && x > 0)
+                AddSaturated(p - 1, star.cross);
+            if (star.cross != 0 && x + 1 < mWidth)
+                AddSaturated(p + 1, star.cross);
+        }
+        if (star.cross != 0 && y > 0 && y - 1 >= inTop && y - 1 <= inEnd)
+            AddSaturated(p - mWidth, star.cross);
+        if (star.cross != 0 && y + 1 < mHeight && y + 1 >= inTop && y + 1 <= inEnd)
+            AddSaturated(p + mWidth, star.cross);
+    }
+}
+
+void PLAurora::MixPalettes(int inLook)
+{
     const int (*quiet)[3] = mLut[inLook][0];
     const int (*loud)[3] = mLut[inLook][1];
-    const float glow = GlowRows(h);
-    const float glowFade = 1.0f / glow;
 
     // This frame's palettes between quiet and loud, packed.
     for (int m = 0; m < kMixLevels; ++m) {
@@ -312,9 +430,18 @@ void PLAurora::ShapeCurtains(const PLSoundLevels& inSound, double inTime, int in
             mBandOf[i] = band < (float)(PLSoundLevels::kBands - 1) ? band : (float)(PLSoundLevels::kBands - 1);
         }
     }
+}
 
-    // The shape of each span of two columns; DrawSkyAndCurtains lights the pixels.
-    for (long i = 0; i < mSpans; ++i) {
+// The shape of spans inFirst to inEnd - 1, each of two columns; DrawSkyAndCurtains
+// lights the pixels.
+void PLAurora::ShapeCurtains(long inFirst, long inEnd)
+{
+    const PLSoundLevels& sound = *mSound;
+    const float t = mTime;
+    const float h = (float)mHeight;
+    const float glow = GlowRows(h);
+    const float glowFade = 1.0f / glow;
+    for (long i = inFirst; i < inEnd; ++i) {
         CurtainSpan& col = mCurtain[i];
         col.top = 1;
         col.bottom = 0;   // empty unless lit
@@ -324,7 +451,7 @@ void PLAurora::ShapeCurtains(const PLSoundLevels& inSound, double inTime, int in
         float band = mBandOf[i];
         int i0 = (int)PLFloor(band);
         int i1 = i0 + 1 < PLSoundLevels::kBands ? i0 + 1 : i0;
-        float level = Mix(inSound.Band(i0), inSound.Band(i1), band - (float)i0);
+        float level = Mix(sound.Band(i0), sound.Band(i1), band - (float)i0);
         float spread = d / 0.32f;
         float envelope = 1.0f / (1.0f + spread * spread);
         float rays = 0.7f + 0.3f * FastSin(u * 160.0f + 2.2f * FastSin(u * 11.0f + t * 0.8f) + t * 1.6f);
@@ -374,122 +501,123 @@ uint32_t PLAurora::LightAt(const CurtainSpan& inSpan, long inY)
     return s > 0 ? ScalePacked(inSpan.palette[0], (uint32_t)s) : 0;
 }
 
-void PLAurora::DrawSkyAndCurtains(uint32_t* ioPixels)
+void PLAurora::DrawSkyAndCurtains(uint32_t* ioPixels, long inTop, long inEnd, uint32_t* ioCells) const
 {
-    // The rows the curtains and their glow reach; the others are sky alone.
-    long bandTop = mHeight, bandEnd = -1;
+    // Rows the curtains and their glow do not reach are sky alone.
+    const long litTop = mLitTop > inTop ? mLitTop : inTop;
+    const long litEnd = mLitEnd < inEnd ? mLitEnd : inEnd;
+    if (litTop > litEnd) {
+        for (long y = inTop; y <= inEnd; ++y)
+            FillRow(ioPixels + y * mWidth, mWidth, mSky[y]);
+        return;
+    }
+    for (long y = inTop; y < litTop; ++y)
+        FillRow(ioPixels + y * mWidth, mWidth, mSky[y]);
+    for (long y = litEnd + 1; y <= inEnd; ++y)
+        FillRow(ioPixels + y * mWidth, mWidth, mSky[y]);
+
+    // Cell row j holds picture row 2j; an odd row takes the mean of the cell rows around
+    // it. A band's rows need at most kChunkRows + 1 rows of cells.
+    const long ja = litTop >> 1, jb = (litEnd + 1) >> 1;
+    uint32_t* const light = ioCells - ja * mSpans;   // light[j * mSpans] is cell row j's
+    for (long j = ja; j <= jb; ++j)
+        FillRow(light + j * mSpans, mSpans, mSky[2 * j < mHeight ? 2 * j : mHeight - 1]);
+    // Each span's light down its column of cells.
     for (long i = 0; i < mSpans; ++i) {
         const CurtainSpan& col = mCurtain[i];
         if (col.top > col.bottom)
             continue;
-        bandTop = col.top < bandTop ? col.top : bandTop;
-        bandEnd = col.glowEnd > bandEnd ? col.glowEnd : bandEnd;
+        uint32_t* cell = light + i;
+        long j = (col.top + 1) >> 1, end = col.bottom >> 1;
+        j = j > ja ? j : ja;
+        end = end < jb ? end : jb;
+        // As LightAt, two rows at a step.
+        const uint32_t scale = (uint32_t)col.scale;
+        const int kStep = 2 * col.stepFixed;
+        int kFixed = col.edgeFixed - 2 * (int)j * col.stepFixed;
+        if (col.saturates) {
+            for (; j <= end; ++j, kFixed -= kStep) {
+                int k = kFixed >> 16;
+                if ((unsigned)k > (unsigned)(kLut - 1))
+                    k = k < 0 ? 0 : kLut - 1;
+                AddSaturated(cell + j * mSpans, ScalePacked(col.palette[k], scale));
+            }
+        } else {   // no channel can pass 255: a plain add
+            for (; j <= end; ++j, kFixed -= kStep) {
+                int k = kFixed >> 16;
+                if ((unsigned)k > (unsigned)(kLut - 1))
+                    k = k < 0 ? 0 : kLut - 1;
+                cell[j * mSpans] += ScalePacked(col.palette[k], scale);
+            }
+        }
+        j = (col.bottom + 2) >> 1;
+        end = col.glowEnd >> 1;
+        j = j > ja ? j : ja;
+        end = end < jb ? end : jb;
+        for (; j <= end; ++j)
+            AddSaturated(cell + j * mSpans, LightAt(col, 2 * j));
     }
-    if (bandTop > bandEnd)
-        bandTop = mHeight;
-    for (long y = 0; y < bandTop; ++y)
-        FillRow(ioPixels + y * mWidth, mWidth, mSky[y]);
-    if (bandTop == mHeight)
-        return;
 
-    // The band a few rows of cells at a time, so that the cells stay in the cache. Cell
-    // row j holds picture row 2j; an odd row takes the mean of the cell rows around it.
-    const long j0 = bandTop >> 1, j1 = (bandEnd + 1) >> 1;
+    // Their picture rows: each cell covers its span's columns.
     const long pairs = mWidth / 2;
     const bool oddWidth = (mWidth & 1) != 0;
-    for (long ja = j0;; ) {
-        const long jb = ja + kChunkRows < j1 ? ja + kChunkRows : j1;
-        // The cells of rows ja to jb: sky first, then each span's light down its column.
-        for (long j = ja; j <= jb; ++j)
-            FillRow(mLight + (j - ja) * mSpans, mSpans, mSky[2 * j < mHeight ? 2 * j : mHeight - 1]);
-        for (long i = 0; i < mSpans; ++i) {
-            const CurtainSpan& col = mCurtain[i];
-            if (col.top > col.bottom)
-                continue;
-            uint32_t* cell = mLight + i - ja * mSpans;   // cell[j * mSpans] is row j's
-            long j = (col.top + 1) >> 1, end = col.bottom >> 1;
-            j = j > ja ? j : ja;
-            end = end < jb ? end : jb;
-            // As LightAt, two rows at a step.
-            const uint32_t scale = (uint32_t)col.scale;
-            const int kStep = 2 * col.stepFixed;
-            int kFixed = col.edgeFixed - 2 * (int)j * col.stepFixed;
-            if (col.saturates) {
-                for (; j <= end; ++j, kFixed -= kStep) {
-                    int k = kFixed >> 16;
-                    if ((unsigned)k > (unsigned)(kLut - 1))
-                        k = k < 0 ? 0 : kLut - 1;
-                    AddSaturated(cell + j * mSpans, ScalePacked(col.palette[k], scale));
-                }
-            } else {   // no channel can pass 255: a plain add
-                for (; j <= end; ++j, kFixed -= kStep) {
-                    int k = kFixed >> 16;
-                    if ((unsigned)k > (unsigned)(kLut - 1))
-                        k = k < 0 ? 0 : kLut - 1;
-                    cell[j * mSpans] += ScalePacked(col.palette[k], scale);
-                }
+    const __m128i ones = _mm_set1_epi8(1);
+    for (long y = litTop; y <= litEnd;) {
+        uint32_t* row = ioPixels + y * mWidth;
+        const uint32_t* cells = light + (y >> 1) * mSpans;
+        const uint32_t* below = cells + mSpans;
+        if ((y & 1) == 0 && y < litEnd) {
+            // An even row and the odd one under it, from the same two cell rows; four
+            // cells (eight pixels of each row) at a time.
+            uint32_t* next = row + mWidth;
+            long i = 0;
+            for (; i + 4 <= pairs; i += 4) {
+                __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i));
+                __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
+                // The mean rounded down, as MeanPacked: the rounded-up one less the odd bit.
+                __m128i m = _mm_sub_epi8(_mm_avg_epu8(c, b), _mm_and_si128(_mm_xor_si128(c, b), ones));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * i), _mm_unpacklo_epi32(c, c));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 2 * i + 4), _mm_unpackhi_epi32(c, c));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(next + 2 * i), _mm_unpacklo_epi32(m, m));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(next + 2 * i + 4), _mm_unpackhi_epi32(m, m));
             }
-            j = (col.bottom + 2) >> 1;
-            end = col.glowEnd >> 1;
-            j = j > ja ? j : ja;
-            end = end < jb ? end : jb;
-            for (; j <= end; ++j)
-                AddSaturated(cell + j * mSpans, LightAt(col, 2 * j));
-        }
-
-        // Their picture rows: each cell covers its span's columns.
-        long y = 2 * ja > bandTop ? 2 * ja : bandTop;
-        const long yEnd = jb == j1 ? bandEnd : 2 * jb - 1;
-        while (y <= yEnd) {
-            uint32_t* row = ioPixels + y * mWidth;
-            const uint32_t* cells = mLight + ((y >> 1) - ja) * mSpans;
-            const uint32_t* below = cells + mSpans;
-            if ((y & 1) == 0 && y < yEnd) {
-                // An even row and the odd one under it, from the same two cell rows.
-                uint32_t* next = row + mWidth;
-                for (long i = 0; i < pairs; ++i) {
-                    uint32_t c = cells[i], m = MeanPacked(c, below[i]);
-                    row[2 * i] = c;
-                    row[2 * i + 1] = c;
-                    next[2 * i] = m;
-                    next[2 * i + 1] = m;
-                }
-                if (oddWidth) {
-                    row[2 * pairs] = cells[pairs];
-                    next[2 * pairs] = MeanPacked(cells[pairs], below[pairs]);
-                }
-                y += 2;
-                continue;
-            }
-            // A lone row at either end of the chunk.
-            const bool even = (y & 1) == 0;
-            for (long i = 0; i < pairs; ++i) {
-                uint32_t c = even ? cells[i] : MeanPacked(cells[i], below[i]);
+            for (; i < pairs; ++i) {
+                uint32_t c = cells[i], m = MeanPacked(c, below[i]);
                 row[2 * i] = c;
                 row[2 * i + 1] = c;
+                next[2 * i] = m;
+                next[2 * i + 1] = m;
             }
-            if (oddWidth)
-                row[2 * pairs] = even ? cells[pairs] : MeanPacked(cells[pairs], below[pairs]);
-            ++y;
+            if (oddWidth) {
+                row[2 * pairs] = cells[pairs];
+                next[2 * pairs] = MeanPacked(cells[pairs], below[pairs]);
+            }
+            y += 2;
+            continue;
         }
-        if (jb == j1)
-            break;
-        ja = jb;
+        // A lone row at either end.
+        const bool even = (y & 1) == 0;
+        for (long i = 0; i < pairs; ++i) {
+            uint32_t c = even ? cells[i] : MeanPacked(cells[i], below[i]);
+            row[2 * i] = c;
+            row[2 * i + 1] = c;
+        }
+        if (oddWidth)
+            row[2 * pairs] = even ? cells[pairs] : MeanPacked(cells[pairs], below[pairs]);
+        ++y;
     }
-    for (long y = bandEnd + 1; y < mHeight; ++y)
-        FillRow(ioPixels + y * mWidth, mWidth, mSky[y]);
 
     // Where the light turns sharply a mean is off: on the lower edge, where the glow
     // takes over, and where the glow stops. Those rows, when odd, are lit as they are.
     for (long i = 0; i < mSpans; ++i) {
         const CurtainSpan& col = mCurtain[i];
-        if (col.top > col.bottom)
+        if (col.top > col.bottom || col.bottom > litEnd + 1 || col.glowEnd + 1 < litTop)
             continue;
         const long sharp[4] = { col.bottom, col.bottom + 1, col.glowEnd, col.glowEnd + 1 };
         for (int n = 0; n < 4; ++n) {
             long y = sharp[n];
-            if ((y & 1) == 0 || y > bandEnd || (n == 2 && y == sharp[1]))
-                continue;   // even, past the band, or done already
+            if ((y & 1) == 0 || y < litTop || y > litEnd || (n == 2 && y == sharp[1]))
+                continue;   // even, outside these rows, or done already
             uint32_t c = mSky[y];
             AddSaturated(&c, LightAt(col, y));
             uint32_t* p = ioPixels + y * mWidth + 2 * i;
@@ -500,15 +628,13 @@ void PLAurora::DrawSkyAndCurtains(uint32_t* ioPixels)
     }
 }
 
-void PLAurora::DrawLake(uint32_t* ioPixels, double inTime) const
+void PLAurora::DrawLake(uint32_t* ioPixels, long inTop, long inEnd) const
 {
-    long top = (long)(kLakeTop * (float)mHeight);
-    for (long y = top; y < mHeight; ++y) {
+    const long top = mLakeTop;
+    for (long y = inTop; y <= inEnd; ++y) {
         long depth = y - top;
         long src = top - 1 - PLFloor((float)depth * 1.2f);
-        if (src < 0)
-            break;
-        long shift = PLTrunc(FastSin((float)y * 0.35f + (float)inTime * 2.4f) * (1.0f + (float)depth * 0.02f));
+        long shift = PLTrunc(FastSin((float)y * 0.35f + mTime * 2.4f) * (1.0f + (float)depth * 0.02f));
         const uint32_t* from = ioPixels + src * mWidth;
         uint32_t* to = ioPixels + y * mWidth;
         // Columns whose source lies beyond either side repeat the edge column.
@@ -517,78 +643,158 @@ void PLAurora::DrawLake(uint32_t* ioPixels, double inTime) const
         x1 = x1 > x0 ? x1 : x0;
         for (long x = 0; x < x0; ++x)
             to[x] = Water(from[0]);
-        for (long x = x0; x < x1; ++x)
+        long x = x0;
+        const __m128i half = _mm_set1_epi32(0x7F7F7F), sixteenth = _mm_set1_epi32(0x0F0F0F);
+        for (; x + 4 <= x1; x += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x + shift));
+            __m128i w = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(v, 1), half),
+                                      _mm_and_si128(_mm_srli_epi32(v, 4), sixteenth));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), w);
+        }
+        for (; x < x1; ++x)
             to[x] = Water(from[x + shift]);
         for (long x = x1; x < mWidth; ++x)
             to[x] = Water(from[mWidth - 1]);
     }
 }
 
-void PLAurora::DrawRibbon(uint32_t* ioPixels, const PLSoundLevels& inSound, double inTime, int inLook)
+void PLAurora::ShapeRibbonLook(const PLSoundLevels& inSound, int inLook)
 {
-    const float t = (float)inTime;
-    const float h = (float)mHeight;
-    const float* wave = inSound.Waveform();
-    const long count = inSound.WaveformCount();
     const float loud = inSound.Loudness();
-    const float gain = inSound.WaveformGain();
-    const float thick = 1.5f + 0.03f * h * loud;
-    const float fade = 1.0f / thick;
-    const int scale = (int)((0.18f + 0.82f * loud) * 256.0f);
     const Colour c = kRibbonColour[inLook];
-    const uint32_t colour = Pack((int)c.r, (int)c.g, (int)c.b);
+    mRibbonThick = 1.5f + 0.03f * (float)mHeight * loud;
+    mRibbonScale = (int)((0.18f + 0.82f * loud) * 256.0f);
+    mRibbonColour = Pack((int)c.r, (int)c.g, (int)c.b);
+    // Brightness falls off linearly with the distance from the ribbon's core, in 16.16
+    // fixed point: scale at the core, 0 at thick pixels away.
+    mRibbonFade = (int)((float)mRibbonScale * (1.0f / mRibbonThick) * 256.0f);
+}
 
-    float prev = 0;
-    for (long x = 0; x < mWidth; ++x) {
+// Columns inFirst to inEnd - 1 (whole blocks, but for the last): the smoothed wave moves
+// from mRibbon to mRibbonNext, so that each column's left neighbour is read as it was.
+void PLAurora::ShapeRibbon(long inFirst, long inEnd)
+{
+    const float t = mTime;
+    const float h = (float)mHeight;
+    const float* wave = mSound->Waveform();
+    const long count = mSound->WaveformCount();
+    const float gain = mSound->WaveformGain();
+    const float thick = mRibbonThick;
+    auto smoothed = [&](long inX) {
         float sample = 0;
         if (count > 1) {
-            float pos = (float)x * (float)(count - 1) / (float)(mWidth > 1 ? mWidth - 1 : 1);
+            float pos = (float)inX * (float)(count - 1) / (float)(mWidth > 1 ? mWidth - 1 : 1);
             long i = PLFloor(pos);
             long j = i + 1 < count ? i + 1 : i;
             sample = Mix(wave[i], wave[j], pos - (float)i) * gain;
         }
-        mRibbon[x] += (sample - mRibbon[x]) * 0.5f;
+        return mRibbon[inX] + (sample - mRibbon[inX]) * 0.5f;
+    };
+    auto centreOf = [&](long inX, float inSmoothed) {
+        float u = ((float)inX + 0.5f) / (float)mWidth;
+        return h * (kRibbonRow + inSmoothed * kRibbonSwing) + FastSin(u * 5.5f + t * 1.3f) * 0.012f * h;
+    };
 
-        float u = ((float)x + 0.5f) / (float)mWidth;
-        float centre = h * (kRibbonRow + mRibbon[x] * kRibbonSwing) + FastSin(u * 5.5f + t * 1.3f) * 0.012f * h;
+    float prev = inFirst > 0 ? centreOf(inFirst - 1, smoothed(inFirst - 1)) : 0;
+    for (long x = inFirst; x < inEnd; ++x) {
+        mRibbonNext[x] = smoothed(x);
+        float centre = centreOf(x, mRibbonNext[x]);
         if (x == 0)
             prev = centre;
         // Join this column to the last so that steep waves stay one ribbon.
-        RibbonSpan& col = mRibbonSpan[x];
         float lo = centre < prev ? centre : prev;
         float hi = centre < prev ? prev : centre;
         prev = centre;
-        col.loFixed = (int)PLTrunc(lo * 65536.0f);
-        col.hiFixed = (int)PLTrunc(hi * 65536.0f);
+        mRibbonLo[x] = (int32_t)PLTrunc(lo * 65536.0f);
+        mRibbonHi[x] = (int32_t)PLTrunc(hi * 65536.0f);
         long top = PLCeil(lo - thick);
         long end = PLTrunc(hi + thick);
-        col.top = top < 0 ? 0 : top;
-        col.end = end > mHeight - 1 ? mHeight - 1 : end;
+        mRibbonTop[x] = (int32_t)(top < 0 ? 0 : top);
+        mRibbonEnd[x] = (int32_t)(end > mHeight - 1 ? mHeight - 1 : end);
     }
+    for (long b = inFirst / kRibbonBlock; b * kRibbonBlock < inEnd; ++b) {
+        int32_t top = (int32_t)mHeight, end = -1;
+        for (long x = b * kRibbonBlock; x < (b + 1) * kRibbonBlock; ++x) {
+            if (mRibbonTop[x] > mRibbonEnd[x])
+                continue;
+            top = mRibbonTop[x] < top ? mRibbonTop[x] : top;
+            end = mRibbonEnd[x] > end ? mRibbonEnd[x] : end;
+        }
+        mBlockTop[b] = top;
+        mBlockEnd[b] = end;
+    }
+}
 
-    // Brightness falls off linearly with the distance from the ribbon's core, in 16.16
-    // fixed point: scale at the core, 0 at thick pixels away.
-    const int fadeFixed = (int)((float)scale * fade * 256.0f);   // scale lost per pixel, 8.8 of it
-    for (int k = 0; k <= 256; ++k)
-        mRibbonShade[k] = ScalePacked(colour, (uint32_t)k);
-    // Column by column, down the few rows each crosses: the rows one column touches
-    // stay in the cache for the next.
-    for (long x = 0; x < mWidth; ++x) {
-        const RibbonSpan& col = mRibbonSpan[x];
-        if (col.top > col.end)
-            continue;
-        uint32_t* p = ioPixels + col.top * mWidth + x;
-        for (long y = col.top; y <= col.end; ++y, p += mWidth) {
-            const int yFixed = (int)y << 16;
-            int off = 0;   // distance from the core
-            if (yFixed < col.loFixed)
-                off = col.loFixed - yFixed;
-            else if (yFixed > col.hiFixed)
-                off = yFixed - col.hiFixed;
-            // (off in 8.8) x (loss per pixel in 8.8) stays below 2^25 within the span.
-            int s = scale - (((off >> 8) * fadeFixed) >> 16);
-            if (s > 0)
-                AddSaturated(p, mRibbonShade[s < 256 ? s : 256]);
+void PLAurora::DrawRibbon(uint32_t* ioPixels, long inTop, long inEnd) const
+{
+    inTop = inTop > mRibbonRowTop ? inTop : mRibbonRowTop;
+    inEnd = inEnd < mRibbonRowEnd ? inEnd : mRibbonRowEnd;
+    const int scale = mRibbonScale;
+    const int fadeFixed = mRibbonFade;
+    const long blocks = (mWidth + kRibbonBlock - 1) / kRibbonBlock;
+    const long wholeBlocks = mWidth / kRibbonBlock;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i scaleV = _mm_set1_epi32(scale);
+    const __m128i fadeV = _mm_set1_epi32(fadeFixed);
+    const __m128i fullShade = _mm_set1_epi16(256);
+    const __m128i lowWords = _mm_set_epi32(0, -1, 0, -1);
+    const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32((int)mRibbonColour), zero);
+    // Row by row across the columns, a block at a time; blocks the row misses are
+    // passed over at once.
+    for (long y = inTop; y <= inEnd; ++y) {
+        uint32_t* row = ioPixels + y * mWidth;
+        const int yFixed = (int)y << 16;
+        const __m128i yV = _mm_set1_epi32((int)y), yFixedV = _mm_set1_epi32(yFixed);
+        for (long b = 0; b < blocks; ++b) {
+            if (y < mBlockTop[b] || y > mBlockEnd[b])
+                continue;
+            const long x0 = b * kRibbonBlock;
+            if (b >= wholeBlocks) {   // the last columns, one at a time
+                for (long x = x0; x < mWidth; ++x) {
+                    if (y < mRibbonTop[x] || y > mRibbonEnd[x])
+                        continue;
+                    int off = 0;   // distance from the core
+                    if (yFixed < mRibbonLo[x])
+                        off = mRibbonLo[x] - yFixed;
+                    else if (yFixed > mRibbonHi[x])
+                        off = yFixed - mRibbonHi[x];
+                    // (off in 8.8) x (loss per pixel in 8.8) stays below 2^25 within the span.
+                    int s = scale - (((off >> 8) * fadeFixed) >> 16);
+                    if (s > 0)
+                        AddSaturated(row + x, ScalePacked(mRibbonColour, (uint32_t)(s < 256 ? s : 256)));
+                }
+                continue;
+            }
+            for (long x = x0; x < x0 + kRibbonBlock; x += 4) {
+                // The same arithmetic four columns at a time.
+                const __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mRibbonTop + x));
+                const __m128i end = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mRibbonEnd + x));
+                const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(top, yV), _mm_cmpgt_epi32(yV, end));
+                if (_mm_movemask_epi8(outside) == 0xFFFF)
+                    continue;
+                __m128i above = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mRibbonLo + x)),
+                                              yFixedV);
+                __m128i under = _mm_sub_epi32(yFixedV,
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(mRibbonHi + x)));
+                above = _mm_and_si128(above, _mm_cmpgt_epi32(above, zero));
+                under = _mm_and_si128(under, _mm_cmpgt_epi32(under, zero));
+                const __m128i off = _mm_srli_epi32(_mm_or_si128(above, under), 8);
+                // (off * fade) >> 16 in 64-bit halves: columns 0 and 2, then 1 and 3.
+                __m128i even = _mm_srli_epi64(_mm_mul_epu32(off, fadeV), 16);
+                __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(off, 32), fadeV), 16);
+                __m128i loss = _mm_or_si128(_mm_and_si128(even, lowWords), _mm_slli_epi64(odd, 32));
+                __m128i s = _mm_sub_epi32(scaleV, loss);
+                s = _mm_andnot_si128(_mm_or_si128(outside, _mm_cmpgt_epi32(zero, s)), s);
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xFFFF)
+                    continue;
+                // The ribbon's colour at each column's shade, added with saturation.
+                __m128i s16 = _mm_min_epi16(_mm_packs_epi32(s, s), fullShade);
+                s16 = _mm_unpacklo_epi16(s16, s16);
+                const __m128i shadeLo = _mm_srli_epi16(_mm_mullo_epi16(colour, _mm_unpacklo_epi32(s16, s16)), 8);
+                const __m128i shadeHi = _mm_srli_epi16(_mm_mullo_epi16(colour, _mm_unpackhi_epi32(s16, s16)), 8);
+                __m128i* p = reinterpret_cast<__m128i*>(row + x);
+                _mm_storeu_si128(p, _mm_adds_epu8(_mm_loadu_si128(p), _mm_packus_epi16(shadeLo, shadeHi)));
+            }
         }
     }
 }

@@ -102,11 +102,13 @@ bool PLCoverArt::Layout(long inWidth, long inHeight)
     return true;
 }
 
-void PLCoverArt::Draw(uint32_t* ioPixels, long inWidth, long inHeight) const
+void PLCoverArt::Draw(uint32_t* ioPixels, long inWidth, long inHeight, long inTop, long inEnd) const
 {
     if (mCorner == nullptr || inWidth != mPictureWidth || inHeight != mPictureHeight)
         return;
-    for (long y = 0; y < mCornerH; ++y) {
+    const long first = inTop - mTop > 0 ? inTop - mTop : 0;
+    const long end = inEnd - mTop + 1 < mCornerH ? inEnd - mTop + 1 : mCornerH;
+    for (long y = first; y < end; ++y) {
         const uint32_t* from = mCorner + y * mCornerW;
         uint32_t* to = ioPixels + (mTop + y) * inWidth + mLeft;
         for (long x = 0; x < mCornerW; ++x) {

@@ -29,7 +29,10 @@ public:
     // Frees the corner picture (the image stays for the next Layout).
     void ReleaseLayout();
 
-    void Draw(uint32_t* ioPixels, long inWidth, long inHeight) const;
+    // Copies the corner picture's rows inTop to inEnd (of the whole picture) in.
+    void Draw(uint32_t* ioPixels, long inWidth, long inHeight, long inTop, long inEnd) const;
+    // The lowest row the corner picture covers (-1: none).
+    long LowestRow() const { return mCorner != nullptr ? mTop + mCornerH - 1 : -1; }
 
 private:
     PLCoverArt(const PLCoverArt&) = delete;

@@ -14,6 +14,10 @@ const uint32_t kDeadMagic = 0x64656164;
 // Largest picture side the engine makes a surface for.
 const long kMaxSide = 8192;
 
+// Pixels worth one more worker on a frame: waking a helper costs tens of microseconds,
+// so small pictures are drawn on fewer threads.
+const long kPixelsPerWorker = 128 * 1024;
+
 // Nudge of one "Joys" step, as a fraction of the picture.
 const float kNudge = 0.05f;
 
@@ -37,7 +41,9 @@ PLInstance* PLInstance::Create(BFCallbackProc inCallback, void* inHostRef, const
     void* memory = malloc(sizeof(PLInstance));
     if (memory == nullptr)
         return nullptr;
-    return new (memory) PLInstance(inCallback, inHostRef, inHostDesc);
+    PLInstance* inst = new (memory) PLInstance(inCallback, inHostRef, inHostDesc);
+    inst->mWorkers.Start(PLBandWorkers::UsableCores());
+    return inst;
 }
 
 PLInstance* PLInstance::FromRef(BFInstanceRef inRef)
@@ -61,7 +67,8 @@ PLInstance::PLInstance(BFCallbackProc inCallback, void* inHostRef, const char* i
       mLastFrameTime(0),
       mFailedWidth(0),
       mFailedHeight(0),
-      mHasFrame(false)
+      mHasFrame(false),
+      mFrame()
 {
 }
 
@@ -72,6 +79,7 @@ PLInstance::~PLInstance()
 
 void PLInstance::Destroy()
 {
+    mWorkers.Stop();   // before anything they might still read goes
     this->~PLInstance();
     free(this);
 }
@@ -119,7 +127,7 @@ void PLInstance::ReleaseBuffers()
 {
     mSurface.Release();
     mTitle.Release();
-    mAurora.Resize(0, 0);
+    mAurora.Resize(0, 0, 0);
     mArt.ReleaseLayout();
     mFailedWidth = mFailedHeight = 0;
 }
@@ -149,7 +157,7 @@ bool PLInstance::PrepareSize(long inWidth, long inHeight)
         return false;
     if (inWidth == mFailedWidth && inHeight == mFailedHeight)
         return false;   // already refused; try again only at another size
-    if (!mSurface.Resize(inWidth, inHeight) || !mAurora.Resize(inWidth, inHeight)) {
+    if (!mSurface.Resize(inWidth, inHeight) || !mAurora.Resize(inWidth, inHeight, mWorkers.Workers())) {
         mSurface.Release();
         mFailedWidth = inWidth;
         mFailedHeight = inHeight;
@@ -167,6 +175,10 @@ long PLInstance::Render(unsigned long)
     if (mInRender)
         return mPacer.MillisecondsLeft();   // called again from inside our own call-back
     mInRender = true;
+
+    // The workers wake while the host is asked for sound; the picture is likely to keep
+    // its size.
+    mWorkers.Wake(Helpers(mSurface.Width(), mSurface.Height()));
 
     double now = mPacer.Now();
     double elapsed = now - mLastFrameTime;
@@ -195,10 +207,21 @@ void PLInstance::DrawFrame(double inTime)
     if (!PrepareSize(width, height))
         return;
 
-    uint32_t* pixels = mSurface.Bits();
-    mAurora.Draw(pixels, mSound, inTime, mLook);
-    mArt.Draw(pixels, width, height);
-    mTitle.Draw(pixels, width, height, inTime);
+    // Cover art and text come over the picture in the last pass.
+    long overlayEnd = mArt.LowestRow() > mTitle.LowestRow() ? mArt.LowestRow() : mTitle.LowestRow();
+    const int helpers = Helpers(width, height);
+    mAurora.BeginFrame(mSound, inTime, mLook);
+    mWorkers.Run(ShapeBand, this, mAurora.ShapeBands(), helpers);
+    mAurora.EndShaping(overlayEnd);
+    mFrame.pixels = mSurface.Bits();
+    mFrame.width = width;
+    mFrame.height = height;
+    mFrame.time = inTime;
+    for (int pass = 0; pass < mAurora.Passes(); ++pass) {
+        mFrame.pass = pass;
+        mFrame.lastPass = pass == mAurora.Passes() - 1;
+        mWorkers.Run(DrawBand, this, mAurora.Bands(), helpers);
+    }
 
     HDC dc = mPort.BeginDraw();
     if (dc != nullptr) {
@@ -206,6 +229,31 @@ void PLInstance::DrawFrame(double inTime)
         mPort.EndDraw(dc);
     }
     mHasFrame = true;
+}
+
+// On the workers: a share of the frame's shaping, and a band of the current pass.
+void PLInstance::ShapeBand(void* inInstance, long inBand, int)
+{
+    static_cast<PLInstance*>(inInstance)->mAurora.ShapeBand(inBand);
+}
+
+void PLInstance::DrawBand(void* inInstance, long inBand, int inWorker)
+{
+    PLInstance* inst = static_cast<PLInstance*>(inInstance);
+    const Frame& frame = inst->mFrame;
+    inst->mAurora.DrawBand(frame.pixels, inBand, frame.pass, inWorker);
+    if (!frame.lastPass)
+        return;
+    const long top = inBand * PLAurora::kBandRows;
+    const long end = top + PLAurora::kBandRows - 1 < frame.height - 1 ? top + PLAurora::kBandRows - 1
+                                                                       : frame.height - 1;
+    inst->mArt.Draw(frame.pixels, frame.width, frame.height, top, end);
+    inst->mTitle.Draw(frame.pixels, frame.width, frame.height, frame.time, top, end);
+}
+
+int PLInstance::Helpers(long inWidth, long inHeight)
+{
+    return (int)(inWidth * inHeight / kPixelsPerWorker) - 1;
 }
 
 void PLInstance::RepaintLastFrame()

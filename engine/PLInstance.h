@@ -1,6 +1,8 @@
 // One engine instance, made by CreateInstanceFcn for one host: its port, its pacing,
 // what it knows of the music, the track and the cover art, and the two looks. Every
-// entry point of the table reaches it through PLEngineExports.cpp.
+// entry point of the table reaches it through PLEngineExports.cpp. Each frame is drawn
+// in bands of rows by the instance's workers (PLBandWorkers) while the host's thread
+// waits for them inside RenderFcn.
 //
 // Keys it takes (anything else is answered 0, so the player gets it):
 //   Space        switches between the two looks (open sky, lake)
@@ -15,6 +17,7 @@
 
 #include "BFVisualAPI.h"
 #include "PLAurora.h"
+#include "PLBandWorkers.h"
 #include "PLCoverArt.h"
 #include "PLFramePacer.h"
 #include "PLOutputPort.h"
@@ -54,6 +57,10 @@ private:
     bool PrepareSize(long inWidth, long inHeight);
     void ReleaseBuffers();
     void DrawFrame(double inTime);
+    // Helper threads worth waking for a picture of this size.
+    static int Helpers(long inWidth, long inHeight);
+    static void ShapeBand(void* inInstance, long inBand, int inWorker);
+    static void DrawBand(void* inInstance, long inBand, int inWorker);
     void RepaintLastFrame();
 
     long OnKey(long inChar, long inFlags);
@@ -75,6 +82,17 @@ private:
     long           mFailedHeight;
     bool           mHasFrame;        // the surface holds the last frame shown
 
+    // The frame the bands are drawing, set before each pass.
+    struct Frame {
+        uint32_t* pixels;
+        long      width, height;
+        double    time;
+        int       pass;
+        bool      lastPass;
+    };
+    Frame          mFrame;
+
+    PLBandWorkers  mWorkers;         // started with the instance, ended with it
     PLOutputPort   mPort;
     PLFramePacer   mPacer;
     PLSoundLevels  mSound;

@@ -153,14 +153,18 @@ float PLTrackTitle::Strength(double inTime) const
     return (float)((kGoneAt - age) / (kGoneAt - kHoldUntil));
 }
 
-void PLTrackTitle::Draw(uint32_t* ioPixels, long inWidth, long inHeight, double inTime) const
+void PLTrackTitle::Draw(uint32_t* ioPixels, long inWidth, long inHeight, double inTime, long inTop,
+                        long inEnd) const
 {
     int strength = (int)(Strength(inTime) * 256.0f);
     if (strength <= 0 || mMask.Bits() == nullptr || inWidth != mPictureWidth || inHeight != mPictureHeight)
         return;
     long width = mArea.right - mArea.left;
     long height = mArea.bottom - mArea.top;
-    for (long y = 0; y < height; ++y) {
+    const long first = inTop - mArea.top > 0 ? inTop - mArea.top : 0;
+    if (inEnd - mArea.top + 1 < height)
+        height = inEnd - mArea.top + 1;
+    for (long y = first; y < height; ++y) {
         const uint32_t* mask = mMask.Bits() + y * width;
         uint32_t* p = ioPixels + (mArea.top + y) * inWidth + mArea.left;
         for (long x = mRowSpans[2 * y]; x < mRowSpans[2 * y + 1]; ++x) {

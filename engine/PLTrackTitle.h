@@ -24,8 +24,11 @@ public:
 
     // How strongly the text shows at inTime: 0 (not at all) to 1.
     float Strength(double inTime) const;
-    // Blends the text into inPixels (inWidth pixels per row) at inTime.
-    void Draw(uint32_t* ioPixels, long inWidth, long inHeight, double inTime) const;
+    // Blends the text into rows inTop to inEnd of inPixels (inWidth pixels per row) at
+    // inTime.
+    void Draw(uint32_t* ioPixels, long inWidth, long inHeight, double inTime, long inTop, long inEnd) const;
+    // The lowest row the text may cover (-1: none).
+    long LowestRow() const { return mMask.Bits() != nullptr ? mArea.bottom - 1 : -1; }
 
 private:
     PLTrackTitle(const PLTrackTitle&) = delete;

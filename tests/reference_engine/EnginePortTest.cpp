@@ -218,7 +218,7 @@ TEST_F(EngineTest, TheFirstFrameAtANewSizePaintsEveryPixel)
 
     struct {
         long width, height;
-    } sizes[] = { { 320, 240 }, { 321, 241 }, { 97, 63 }, { 640, 481 }, { 2, 3 }, { 7, 1 }, { 1, 9 }, { 1, 1 } };
+    } sizes[] = { { 320, 240 }, { 321, 241 }, { 97, 63 }, { 640, 481 }, { 1921, 1081 }, { 2, 3 }, { 7, 1 }, { 1, 9 }, { 1, 1 } };
     for (int look = 0; look < 2; ++look) {
         for (const auto& size : sizes) {
             TestCanvas canvas(size.width, size.height);
