@@ -45,7 +45,7 @@ void RobustTest::TearDown()
 void RobustTest::StartShowing()
 {
     ASSERT_EQ(0, mPlayer.VisualInit());
-    ASSERT_EQ(0, mPlayer.ShowWindow(mWindows.Port(), Rect{0, 0, 480, 640}, false));
+    ASSERT_EQ(0, mPlayer.Show(mWindows.Port(), Rect{0, 0, 480, 640}, false));
     ASSERT_EQ(1, mEngine.Counts().liveInstances);
 }
 
