@@ -54,7 +54,8 @@ private:
     };
     struct Helper {
         PLBandWorkers* owner;
-        int            worker;   // 1 to mHelpers
+        int            worker;    // 1 to mHelpers
+        HMODULE        library;   // the helper's own reference to this library
     };
 
     static DWORD WINAPI HelperMain(void* inHelper);
