@@ -92,11 +92,15 @@ native_build() {
   cmake --build "$BUILD/native"
 }
 
+# The Xvfb screen: the stand-ins' largest window (4096 pixels a side) with its frame fits
+# on it whole; what lies off the screen would be left out of their pictures.
+SCREEN=4200x4200x24
+
 # Runs a command inside one Xvfb session with one live wineserver for the prefix.
 in_session() {
   wine_env
   wineserver -k 2>/dev/null || true
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  xvfb-run -a -s "-screen 0 $SCREEN" bash -c '
     wineserver -p >/dev/null 2>&1
     wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
     set +e
@@ -179,20 +183,7 @@ case "$cmd" in
       log "the reference engine is not built yet: playing with the recording engine (the pictures stay dark)"
       engine=(--engine recording)
     fi
-    mkdir -p "$ROOT/out"
-    rc=0
-    log "the iTunes plug-in in the stand-in iTunes"
-    in_session "$BUILD/wine-run.sh" "$BUILD/tools/iTunesStandIn.exe" --snapshot "$ROOT/out/itunes.png" \
-      "${engine[@]}" "$@" || rc=1
-    if [ -f "$ROOT/dist/PolarLights_WMP.dll" ] && [ -f "$BUILD/tools/wmplayer.exe" ]; then
-      log "the Media Player plug-in in the stand-in Media Player"
-      in_session "$BUILD/wine-run.sh" "$BUILD/tools/wmplayer.exe" --snapshot "$ROOT/out/wmp.png" \
-        "${engine[@]}" "$@" || rc=1
-    else
-      log "the Media Player plug-in is not built yet: only the iTunes half ran"
-    fi
-    [ $rc -eq 0 ] && log "pictures in $ROOT/out/"
-    exit $rc
+    in_session bash "$ROOT/tools/run_standins.sh" "$BUILD" "$ROOT/dist" "$ROOT/out" "${engine[@]}" "$@"
     ;;
   *)
     sed -n '2,/^set /{/^#/p}' "$0" | sed 's/^# \{0,1\}//'

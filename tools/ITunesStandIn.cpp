@@ -173,7 +173,7 @@ int main()
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     StandInSession session;
     int bad = session.Prepare(kProgram);
-    if (bad != 0) {
+    if (bad != 0 || session.options.checkOnly) {
         CoUninitialize();
         return bad;
     }

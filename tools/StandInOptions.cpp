@@ -37,6 +37,10 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             *outError = "unexpected argument \"" + Utf8(name) + "\" (options begin with --)";
             return false;
         }
+        if (name == L"--check") {
+            checkOnly = true;
+            continue;
+        }
         std::wstring* text = nullptr;
         bool* given = nullptr;
         if (name == L"--wav") text = &wav;

@@ -1,8 +1,9 @@
 // The command line both stand-in players take:
 //   --wav FILE  --seconds N  --size WxH  --title T  --artist A  --album B  --cover FILE
-//   --snapshot FILE.png  --engine reference|recording  --plugin DLL
+//   --snapshot FILE.png  --engine reference|recording  --plugin DLL  --check
 //   --itunes-set 10.7|10.5 (the iTunes stand-in's message set; the Media Player one ignores it)
-// Paths may be Unix paths (reached through drive Z:) or Windows paths.
+// Paths may be Unix paths (reached through drive Z:) or Windows paths. --check reads and
+// checks the rest (the sound file and the cover too) and ends without playing.
 #pragma once
 
 #include <string>
@@ -18,6 +19,7 @@ struct StandInOptions {
     std::wstring snapshot;      // empty: no picture written
     bool         recordingEngine = false;
     std::wstring plugin;        // empty: the plug-in in dist/
+    bool         checkOnly = false;
     bool         olderITunesSet = false;   // --itunes-set 10.5: the 10.5 messages instead of the newer set
 
     static constexpr double kMaxSeconds = 600;

@@ -18,6 +18,7 @@
 
 #include "CoverArt.h"
 #include "EngineProbe.h"
+#include "FakePlayerWindows.h"
 #include "NebulonIDs.h"
 #include "PlayerLevels.h"
 #include "Snapshot.h"
@@ -79,8 +80,10 @@ bool CreateWindows(int inWidth, int inHeight, HWND* outPlayer, HWND* outVisual)
     wc.lpfnWndProc = VisualProc;
     wc.lpszClassName = kVisualClass;
     RegisterClassA(&wc);
-    *outPlayer = CreateWindowExA(0, kPlayerClass, "Stand-in Media Player", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40,
-                                 40, inWidth + 40, inHeight + 80, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const int width = inWidth + 40, height = inHeight + 80;
+    const POINT at = FakeOnScreenOrigin(width, height);
+    *outPlayer = CreateWindowExA(0, kPlayerClass, "Stand-in Media Player", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, at.x,
+                                 at.y, width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (*outPlayer == nullptr)
         return false;
     *outVisual = CreateWindowExA(0, kVisualClass, "", WS_CHILD | WS_VISIBLE, 10, 10, inWidth, inHeight, *outPlayer,
@@ -185,7 +188,7 @@ int main()
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     StandInSession session;
     int bad = session.Prepare(kProgram);
-    if (bad != 0) {
+    if (bad != 0 || session.options.checkOnly) {
         CoUninitialize();
         return bad;
     }

@@ -2,6 +2,7 @@
 #include "BFFileSpec.h"
 
 #include "BFError.h"
+#include "DoubleLibrary.h"
 #include "FileSpecText.h"
 #include "WideText.h"
 
@@ -295,15 +296,25 @@ TEST(BFFileSpecOSFolder, RealShell)
     FreeLibrary(shell);  // gone again, so that later tests meet a process without it
 }
 
+// This program's other libraries load the shell before any test starts, so the question
+// is asked in a child program with only the file specifications linked in (see
+// shell_free/): it must find the shell absent, get the answers of a process without one,
+// and still be without it afterwards.
 TEST(BFFileSpecOSFolder, NeverLoadsTheShell)
 {
-    if (GetModuleHandleA("shell32.dll"))
-        GTEST_SKIP() << "the shell was loaded by an earlier test in this process";
-    BFFileSpec spec;
-    EXPECT_EQ(spec.AssignOSFolder(3), kBFErrUnknown);
-    EXPECT_EQ(spec.AssignOSFolder(1), 0);
-    EXPECT_EQ(PathOf(spec), "C:\\Program Files");
-    EXPECT_EQ(GetModuleHandleA("shell32.dll"), nullptr);
+    std::wstring line = L"\"" + doubles::NativePath(SHELL_FREE_CHILD) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+    CloseHandle(child.hThread);
+    ASSERT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(child.hProcess, &code);
+    CloseHandle(child.hProcess);
+    EXPECT_NE(code, 1u) << "asking for a well-known folder loaded shell32.dll";
+    EXPECT_NE(code, 2u) << "shell32.dll was loaded before the child asked: the check could not be made";
+    EXPECT_EQ(code, 0u);
 }
 
 }  // namespace

@@ -1,48 +1,79 @@
-// Pacing: RenderFcn answers the measured time left until the next frame of a 60 frames
-// per second schedule. A host that waits as told gets 60 frames a second; one that
-// adds slack to every wait is caught up; one that comes late gets a fresh frame period.
+// Pacing: RenderFcn answers the time left until the next frame of a 60 frames per second
+// schedule. A host that waits as told gets 60 frames a second; one that adds slack to every
+// wait is caught up; one that comes late gets a fresh frame period.
+//
+// The engine's performance counter is the test's own (its imports of the counter and its
+// frequency swapped), and moves only when the test says: the answers are exact, however
+// long the machine takes over a frame.
 #include "EngineFixture.h"
+
+#include "ImportPatch.h"
 
 namespace {
 
-double Seconds()
+const LONGLONG kTicksPerSecond = 1000000;                      // a tick a microsecond
+const LONGLONG kPeriod = kTicksPerSecond / 60;                 // 16666 ticks
+LONGLONG sTicks = 0;
+
+BOOL WINAPI TestCounter(LARGE_INTEGER* outCount)
 {
-    LARGE_INTEGER now, freq;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&freq);
-    return (double)now.QuadPart / (double)freq.QuadPart;
+    outCount->QuadPart = sTicks;
+    return TRUE;
+}
+
+BOOL WINAPI TestFrequency(LARGE_INTEGER* outFrequency)
+{
+    outFrequency->QuadPart = kTicksPerSecond;
+    return TRUE;
+}
+
+void AdvanceMS(long inMS)
+{
+    sTicks += (LONGLONG)inMS * (kTicksPerSecond / 1000);
 }
 
 }  // namespace
 
-// Timing is measured against the wall clock: these run alone (see CMakeLists.txt).
-class EnginePacingTest : public EngineTest {};
+class EnginePacingTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EngineTest::SetUp());
+        sTicks = 5 * kTicksPerSecond;   // not 0: a counter has run for a while
+        ASSERT_NE(FakeSwapImport(engine.lib, "kernel32.dll", "QueryPerformanceCounter", (void*)TestCounter), nullptr);
+        ASSERT_NE(FakeSwapImport(engine.lib, "kernel32.dll", "QueryPerformanceFrequency", (void*)TestFrequency),
+                  nullptr);
+    }
+
+    long Frame(BFInstanceRef inInst) { return api->RenderFcn(inInst, 0, kBFRender_Frame | kBFRender_NoWindow); }
+};
 
 TEST_F(EnginePacingTest, HostsThatWaitAsToldGetSixtyFramesASecondEvenWithSlack)
 {
-    // 60 frames take one second; a constant answer of 16 ms would take 60 x (16 + slack).
-    struct {
-        long slack;       // what the host adds to each wait (the players add 5 or 6 ms)
-        double atMost;    // seconds for 60 frames
-    } cases[] = { { 0, 1.2 }, { 6, 1.2 } };
-    for (const auto& c : cases) {
+    // Each frame is due one period after the one before, and an answer is rounded up to the
+    // millisecond: 60 frames take 60 periods, plus the host's slack and a millisecond at most.
+    // A constant answer of 17 ms would take 60 x (17 + slack).
+    const long slacks[] = { 0, 6 };   // what the host adds to each wait (the players add 5 or 6 ms)
+    for (long slack : slacks) {
         FakeHost host;
         BFInstanceRef inst = Make(host);
         TestCanvas canvas(64, 48);
         ASSERT_EQ(GiveCanvas(inst, canvas), 0);
-        long delay = api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
-        double start = Seconds();
+        long delay = Frame(inst);
+        EXPECT_EQ(delay, 17) << "slack " << slack << ": a whole period, rounded up";
+        const LONGLONG start = sTicks;
         long longest = delay;
         for (int frame = 0; frame < 60; ++frame) {
-            Sleep((DWORD)(delay + c.slack));
-            delay = api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
-            longest = delay > longest ? delay : longest;
+            AdvanceMS(delay + slack);
+            delay = Frame(inst);
             ASSERT_GE(delay, 0);
+            longest = delay > longest ? delay : longest;
         }
-        double took = Seconds() - start;
-        EXPECT_GE(took, 0.95) << "slack " << c.slack << ": faster than 60 frames a second";
-        EXPECT_LE(took, c.atMost) << "slack " << c.slack;
-        EXPECT_LE(longest, 17) << "no answer is longer than one frame";
+        const LONGLONG took = sTicks - start;
+        EXPECT_GE(took, 60 * kPeriod) << "slack " << slack << ": faster than 60 frames a second";
+        EXPECT_LE(took, 60 * kPeriod + (slack + 1) * 1000) << "slack " << slack;
+        EXPECT_LE(longest, 17) << "slack " << slack << ": no answer is longer than one frame";
+        Release(inst);
     }
 }
 
@@ -52,34 +83,24 @@ TEST_F(EnginePacingTest, AnEarlyFrameKeepsTheDueTimeAndALateOneStartsAFreshPerio
     BFInstanceRef inst = Make(host);
     TestCanvas canvas(64, 48);
     ASSERT_EQ(GiveCanvas(inst, canvas), 0);
+    EXPECT_EQ(Frame(inst), 17);   // 16.67 ms, rounded up
 
-    // Asked again before the next frame is due, the engine answers what is left of the
-    // same period: the first answer less the time that has passed since.
-    long first = api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
-    double answeredAt = Seconds();
-    EXPECT_GE(first, 14);
-    EXPECT_LE(first, 17);
-    Sleep(8);
-    double passed = (Seconds() - answeredAt) * 1000.0;
-    long rest = api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
-    if (passed < first - 2) {   // still early (the machine did not stall the test)
-        EXPECT_LE(rest, (long)(first - passed) + 1) << passed << " ms passed";
-        EXPECT_GE(rest, (long)(first - passed) - 4) << passed << " ms passed";
-    }
-
-    // Long after the frame was due: one full period from now, not 0 (no burst of frames).
-    Sleep(60);
-    long fresh = api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
-    EXPECT_GE(fresh, 12);
-    EXPECT_LE(fresh, 17);
+    // Asked again 8 ms later, before the frame is due: what is left of the same period.
+    AdvanceMS(8);
+    EXPECT_EQ(Frame(inst), 9);    // 8.67 ms
+    // Asked 5.33 ms after it was due: the next frame keeps to the schedule, due two periods
+    // after the first (33.33 ms), 11.33 ms from now.
+    AdvanceMS(14);
+    EXPECT_EQ(Frame(inst), 12);
+    // Long after the next frame was due: one full period from now, not 0 (no burst of frames).
+    AdvanceMS(60);
+    EXPECT_EQ(Frame(inst), 17);
 }
 
 TEST_F(EnginePacingTest, PacesAndAsksForSoundWithoutAnyPort)
 {
     FakeHost host;
     BFInstanceRef inst = Make(host);
-    long delay = api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
-    EXPECT_GE(delay, 0);
-    EXPECT_LE(delay, 17);
+    EXPECT_EQ(Frame(inst), 17);
     EXPECT_EQ(host.Count(kBFReq_GetSoundData), 1);
 }

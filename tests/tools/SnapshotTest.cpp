@@ -1,7 +1,8 @@
 // The snapshot writer on a window of known colours, and the stand-ins' pictures with the
 // reference engine, loosely: after two seconds of loud audio the lower part of the
 // picture holds lit pixels that silence does not; with a title, the title area differs
-// from the same frame without one; with a BMP or PNG cover, the corner holds its colour.
+// from the same frame without one; with a BMP or PNG cover, the corner holds its colour;
+// a picture larger than a small screen is whole to its right and bottom edges.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -142,6 +143,10 @@ bool Bright(const unsigned char* p)
 {
     return p[0] >= 200 && p[1] >= 200 && p[2] >= 200;
 }
+bool Black(const unsigned char* p)
+{
+    return p[0] == 0 && p[1] == 0 && p[2] == 0;
+}
 bool Red(const unsigned char* p)
 {
     return p[2] >= 200 && p[1] <= 60 && p[0] <= 60;
@@ -155,10 +160,10 @@ class StandInPictureTest : public ::testing::Test {
 protected:
     // Runs the stand-in for two seconds and reads its picture.
     void Run(const char* inExe, const std::string& inWav, const std::wstring& inTitle, const std::string& inCover,
-             const char* inName, Pixels* outPixels)
+             const char* inName, Pixels* outPixels, int inWidth = kWidth, int inHeight = kHeight)
     {
         std::wstring png = Widen(mDir.PathOf(std::string(inName) + ".png"));
-        std::wstring args = L"--seconds 2 --size " + std::to_wstring(kWidth) + L"x" + std::to_wstring(kHeight) +
+        std::wstring args = L"--seconds 2 --size " + std::to_wstring(inWidth) + L"x" + std::to_wstring(inHeight) +
                             L" --wav \"" + Widen(inWav) + L"\" --title \"" + inTitle + L"\" --cover \"" +
                             Widen(inCover) + L"\" --snapshot \"" + png + L"\"";
         ChildResult got = RunChild(inExe, args, 90000);
@@ -166,8 +171,29 @@ protected:
         ASSERT_FALSE(got.timedOut) << got.output;
         ASSERT_EQ(0u, got.exitCode) << got.output;
         ASSERT_TRUE(ReadPNG(png, outPixels)) << got.output;
-        ASSERT_EQ(kWidth, outPixels->width);
-        ASSERT_EQ(kHeight, outPixels->height);
+        ASSERT_EQ(inWidth, outPixels->width);
+        ASSERT_EQ(inHeight, outPixels->height);
+    }
+
+    // The largest picture the stand-ins take, far wider and taller than a small screen
+    // (1280 x 1024). The engine paints every pixel of a frame and none black, so black at the
+    // right or bottom edge is a part of the window that was off the screen; the cover, near
+    // the right edge, is there as well.
+    void CheckLargePicture(const char* inExe)
+    {
+        ComScope com;
+        const int kLargeWidth = 4096, kLargeHeight = 4096, kBand = 16;
+        std::string loud = mDir.WriteFile("loud.wav", ThreeSeconds(true));
+        std::string redBMP = mDir.WriteFile("red.bmp", RedBMP());
+        Pixels large;
+        ASSERT_NO_FATAL_FAILURE(
+            Run(inExe, loud, L"Curtains of Light", redBMP, "large", &large, kLargeWidth, kLargeHeight));
+        Region right = {kLargeWidth - kBand, 0, kLargeWidth, kLargeHeight};
+        Region bottom = {0, kLargeHeight - kBand, kLargeWidth, kLargeHeight};
+        EXPECT_EQ(0, Count(large, right, Black)) << "black pixels along the right edge";
+        EXPECT_EQ(0, Count(large, bottom, Black)) << "black pixels along the bottom edge";
+        Region corner = {kLargeWidth / 2, 0, kLargeWidth, kLargeHeight / 3};
+        EXPECT_GT(Count(large, corner, Red), 400) << "the cover in the top right corner";
     }
 
     void CheckPictures(const char* inExe)
@@ -252,12 +278,26 @@ TEST_F(StandInPictureTest, ITunesWithTheReferenceEngine)
     CheckPictures(ITUNES_STANDIN_EXE);
 }
 
+TEST_F(StandInPictureTest, ITunesLargerThanASmallScreenToItsEdges)
+{
+    if (!Exists(POLAR_REFERENCE_ENGINE_DLL))
+        GTEST_SKIP() << "the reference engine is not built";
+    CheckLargePicture(ITUNES_STANDIN_EXE);
+}
+
 #ifdef WMP_STANDIN_EXE
 TEST_F(StandInPictureTest, MediaPlayerWithTheReferenceEngine)
 {
     if (!Exists(POLAR_REFERENCE_ENGINE_DLL) || !Exists(POLAR_WMP_DLL))
         GTEST_SKIP() << "the reference engine or the Media Player plug-in is not built";
     CheckPictures(WMP_STANDIN_EXE);
+}
+
+TEST_F(StandInPictureTest, MediaPlayerLargerThanASmallScreenToItsEdges)
+{
+    if (!Exists(POLAR_REFERENCE_ENGINE_DLL) || !Exists(POLAR_WMP_DLL))
+        GTEST_SKIP() << "the reference engine or the Media Player plug-in is not built";
+    CheckLargePicture(WMP_STANDIN_EXE);
 }
 #endif
 

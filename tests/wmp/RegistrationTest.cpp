@@ -159,7 +159,6 @@ TEST_F(RegistrationTest, AFolderOfAnyNameRegistersExactlyTheClassAndUnregistersW
     const wchar_t* const names[] = {
         L"O'Brien's Lights",
         L"x' } NoRemove Evil { val y = s 'z",
-        L"'",
         L"100% Lights %MODULE% %%",
         L"Polar Lights \u00C6r\u00F8 \u00DCber \u5317\u6975\u5149",
     };

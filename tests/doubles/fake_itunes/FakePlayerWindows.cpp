@@ -44,8 +44,10 @@ bool FakePlayerWindows::Create(int inWidth, int inHeight)
 {
     Destroy();
     RegisterClasses();
-    mMain = CreateWindowExA(0, kMainClass, "Fake player", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
-                            inWidth + 40, inHeight + 80, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    const int width = inWidth + 40, height = inHeight + 80;
+    const POINT at = FakeOnScreenOrigin(width, height);
+    mMain = CreateWindowExA(0, kMainClass, "Fake player", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, at.x, at.y,
+                            width, height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!mMain)
         return false;
     mPort = CreateWindowExA(0, kPortClass, "", WS_CHILD | WS_VISIBLE, 10, 10, inWidth, inHeight, mMain, nullptr,
@@ -78,6 +80,16 @@ std::vector<FakeWindowMessage> FakePlayerWindows::PortMessagesOf(UINT inMsg)
 WNDPROC FakePlayerWindows::PortProc()
 {
     return PortWndProc;
+}
+
+POINT FakeOnScreenOrigin(int inWidth, int inHeight)
+{
+    const int kInset = 40;
+    auto place = [kInset](int inSize, int inScreen) {
+        int room = inScreen - inSize;
+        return room >= kInset ? kInset : room > 0 ? room : 0;
+    };
+    return POINT{place(inWidth, GetSystemMetrics(SM_CXSCREEN)), place(inHeight, GetSystemMetrics(SM_CYSCREEN))};
 }
 
 void FakePumpMessages()

@@ -36,5 +36,10 @@ private:
     HWND mPort = nullptr;
 };
 
+// Where a top-level window of inWidth x inHeight goes: 40 pixels in from the screen's top
+// left corner, or nearer to it when that would put a part of the window off the screen
+// (a picture of the window shows only what is on the screen).
+POINT FakeOnScreenOrigin(int inWidth, int inHeight);
+
 // Removes and dispatches what is queued for this thread.
 void FakePumpMessages();
