@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Polar Lights: set up, build, test and run the plug-ins (32-bit Windows DLLs) on Debian.
 #   ./polar build         install what is missing, configure, build; deliverables in dist/
+#                         (for another POLAR_BUILD folder: in that folder's dist/)
 #   ./polar test [ARGS]   build, then run the whole suite under Wine and Xvfb (ARGS go to ctest)
 #   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown)
 #   ./polar endurance [N] build, then load, use and unload each plug-in N times (default 10000)
@@ -20,6 +21,10 @@ BUILD="${POLAR_BUILD:-$ROOT/build}"
 # Wine rejects a relative prefix path: a relative POLAR_BUILD is taken from where we stand.
 case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
 PREFIX="$BUILD/wineprefix"
+# Where the build copies its deliverables (CMakeLists.txt): dist/ here for the default build
+# folder, the build folder's own dist/ for any other.
+BUILD="${BUILD%/}"
+if [ "$BUILD" = "$ROOT/build" ]; then DIST="$ROOT/dist"; else DIST="$BUILD/dist"; fi
 
 PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 nsis
           wine wine32:i386 xvfb xauth cmake ninja-build googletest libxrandr2:i386
@@ -142,7 +147,7 @@ case "$cmd" in
   build)
     setup_packages
     configure_and_build
-    log "deliverables:"; ls -1 "$ROOT/dist" >&2 || true
+    log "deliverables:"; ls -1 "$DIST" >&2 || true
     ;;
   test)
     setup_packages
@@ -179,11 +184,11 @@ case "$cmd" in
     setup_prefix
     # The stand-ins install the engine themselves and remove it again afterwards.
     engine=()
-    if [ ! -f "$ROOT/dist/PolarLightsReference.dll" ] && [[ " $* " != *" --engine "* ]]; then
+    if [ ! -f "$DIST/PolarLightsReference.dll" ] && [[ " $* " != *" --engine "* ]]; then
       log "the reference engine is not built yet: playing with the recording engine (the pictures stay dark)"
       engine=(--engine recording)
     fi
-    in_session bash "$ROOT/tools/run_standins.sh" "$BUILD" "$ROOT/dist" "$ROOT/out" "${engine[@]}" "$@"
+    in_session bash "$ROOT/tools/run_standins.sh" "$BUILD" "$DIST" "$ROOT/out" "${engine[@]}" "$@"
     ;;
   *)
     sed -n '2,/^set /{/^#/p}' "$0" | sed 's/^# \{0,1\}//'

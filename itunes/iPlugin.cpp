@@ -15,7 +15,6 @@ HWND iPlugin::sSubclassedWind = nullptr;
 
 namespace {
 
-const long kInitialDisplayValue = 0x8000000;
 const long kWaveformSamples = 256;   // two input bytes per channel make one sample
 const long kSpectrumBins = 512;
 const float kWaveformFactor = 0.0021f;
@@ -67,8 +66,8 @@ iPlugin::iPlugin()
       mView(nullptr),
       mViewFullscreen(false),
       mDisplayModes(bf_OrderNotImportant),
-      mDisplayID(kInitialDisplayValue),
-      mLastDisplayCheck(kInitialDisplayValue)
+      mDisplayID(kiPluginNoDisplay),
+      mLastDisplayCheck(kiPluginNoDisplay)
 {
     sPlugin = this;
     std::memset(&mRenderData, 0, sizeof(mRenderData));

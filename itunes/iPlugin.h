@@ -34,6 +34,9 @@ static_assert(offsetof(iPluginPrefs, mWidth) == 4 && offsetof(iPluginPrefs, mHei
 
 constexpr unsigned long kiPluginPrefsSize = 32;
 constexpr long kiPluginMinPrefsDim = 100;     // stored sizes below this are implausible
+// mDisplayID before any display was examined (the next look detects the modes whatever it
+// finds); also the first mLastDisplayCheck.
+constexpr long kiPluginNoDisplay = 0x8000000;
 
 class iPlugin : public BFVisualHost {
 public:

@@ -19,8 +19,6 @@ const UINT_PTR kPortTimerID = 55;
 const UINT kPortTimerMS = 700;
 const long kDisplayCheckMS = 400;
 const short kMaxBitDepth = 32;
-// No display examined yet: the next examination detects the modes whatever it finds.
-const long kDisplayUnknown = 0x8000000;
 
 WNDPROC CurrentProc(HWND inWind)
 {
@@ -233,7 +231,7 @@ void iPlugin::DrawNow()
 void iPlugin::DisplayChanged()
 {
     // Depth or modes may have changed on the same display: detect them again.
-    mDisplayID = kDisplayUnknown;
+    mDisplayID = kiPluginNoDisplay;
     SetFullscreenRes(mPrefs.mWidth, mPrefs.mHeight, mPrefs.mBitDepth);
 }
 

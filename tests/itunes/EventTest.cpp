@@ -53,7 +53,10 @@ TEST_F(PluginTest, AnEventMessageWithoutARecordIsNotHandled)
     EXPECT_EQ(-4, mPlayer.Event(nullptr));
 }
 
-TEST_F(PluginTest, UnknownVisualMessagesAreNotHandled)
+// The same in both sets.
+class QuietMessagesTest : public BothSetsTest {};
+
+TEST_P(QuietMessagesTest, UnknownVisualMessagesAreNotHandled)
 {
     StartShowing();
     EXPECT_EQ(-4, mPlayer.SendEmpty(ITFourCC("wxyz")));
@@ -62,5 +65,7 @@ TEST_F(PluginTest, UnknownVisualMessagesAreNotHandled)
     for (unsigned long code : quiet)
         EXPECT_EQ(0, mPlayer.SendEmpty(code));
 }
+
+POLAR_BOTH_SETS(QuietMessagesTest);
 
 }  // namespace

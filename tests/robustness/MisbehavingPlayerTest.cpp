@@ -35,9 +35,9 @@ protected:
     }
 };
 
-// The visual "clr " never comes: the port window still runs the plug-in's procedure when
-// the library goes. It must have its own back by then, and the port timer the plug-in
-// started must keep reaching it.
+// The visual "clr " never comes: the port window (or the newer set's view, without its
+// "Vdct") still runs the plug-in's procedure when the library goes. It must have its own
+// back by then, and the port timer the plug-in started must keep reaching it.
 TEST_F(MisbehavingPlayer, UnloadedWithoutTheVisualCleanupThePortGetsItsOwnProcedureBack)
 {
     enum How { kEntryCleanupThenFree, kVisualCleanupTooLate, kFreeAlone };
@@ -49,11 +49,18 @@ TEST_F(MisbehavingPlayer, UnloadedWithoutTheVisualCleanupThePortGetsItsOwnProced
         {"the entry point's clr, the visual clr after it, then FreeLibrary", kVisualCleanupTooLate},
         {"FreeLibrary alone", kFreeAlone},
     };
+    const ITMessageSet sets[] = {kITMessageSet105, kITMessageSet107};
+    for (ITMessageSet set : sets)
     for (const Case& c : cases) {
+        SCOPED_TRACE(set == kITMessageSet107 ? "newer set" : "10.5");
         SCOPED_TRACE(c.what);
+        if (mPlayer.Module() && mPlayer.Set() != set)
+            mPlayer.Unload();
         if (!mPlayer.Module()) {
+            mPlayer.mPlayerVersion[1] = set == kITMessageSet107 ? 9 : 5;
             ASSERT_TRUE(mPlayer.Load(POLAR_ITUNES_DLL));
             ASSERT_EQ(0, mPlayer.Main(kPluginInitMessage));
+            ASSERT_EQ(set, mPlayer.Set());
         }
         mEngine.Reset();
         StartShowing();
