@@ -55,7 +55,8 @@ enum : int {
     kBFBridgeExitDone = 0,        // asked to quit
     kBFBridgeExitUsage = 2,       // no channel name, or the channel cannot be opened
     kBFBridgeExitRefused = 3,     // a message broke the rules: the channel is not trusted
-    kBFBridgeExitOrphaned = 4     // the plug-in's process ended
+    kBFBridgeExitOrphaned = 4,    // the plug-in's process ended
+    kBFBridgeExitFault = 5        // the engine faulted
 };
 
 struct BFBridgeHeader {
