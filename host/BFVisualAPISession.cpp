@@ -51,6 +51,8 @@ long BFVisualAPISession::GetEnginesDir(int inIndex, BFFileSpec* outFolder)
         type = kBFFolderProgramFiles;
     else if (inIndex == 1)
         type = kBFFolderCommonProgFiles;
+    else if (inIndex == 2 && sizeof(void*) == 8)
+        type = kBFFolderProgramFilesX86;   // a 32-bit engine's, run through the bridge
     else
         return kBFErrBadParam;
 

@@ -49,7 +49,8 @@ public:
 
 protected:
     // Engines folder number inIndex: 0 under program files, 1 under common program
-    // files; any other index is kBFErrBadParam, which ends a search.
+    // files, and in a 64-bit process 2 under the 32-bit program files folder (where a
+    // 32-bit engine is installed); any other index is kBFErrBadParam, which ends a search.
     static long GetEnginesDir(int inIndex, BFFileSpec* outFolder);
 
     SharedLibSession       mLibSession;
