@@ -10,6 +10,9 @@
 
 #include "BFFourCC.h"
 
+// The bridge program's file, installed beside each plug-in that may need it.
+constexpr char kBFBridgeProgramName[] = "PolarLightsBridge32.exe";
+
 const uint32_t kBFBridgeMagic   = 0x504C4272;   // "PLBr"
 const uint32_t kBFBridgeVersion = 1;
 
