@@ -22,6 +22,12 @@
 ; without iTunes.exe, Program Files\iTunes. iTunes counts as installed when iTunes.exe is
 ; in that folder.
 ;
+; The wizard (Modern UI): welcome, components, folder, progress, finish; the uninstaller
+; asks for confirmation. Each component is preselected by the rules that decide a silent
+; install (/S), which installs exactly the preselected ones: the Media Player plug-in
+; always, the reference engine unless an engine of the user's is installed, the iTunes
+; plug-in when iTunes is installed; those two are greyed out with the reason otherwise.
+;
 ; Everything the uninstaller must undo beyond fixed names is recorded as values of the
 ; uninstall key: EngineFolder (where this installer put the engine), iTunesPlugIn (the
 ; copied plug-in), CreatedBrightfold, CreatedPlugIns and CreatedInstallFolder (folders that
@@ -31,8 +37,10 @@ Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
+!include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include Sections.nsh
 
 !define PRODUCT       "Polar Lights"
 !define UNINST_KEY    "Software\Microsoft\Windows\CurrentVersion\Uninstall\PolarLights"
@@ -42,6 +50,7 @@ RequestExecutionLevel admin
 !define ITUNES_KEY    "Software\Apple Computer, Inc.\iTunes"
 
 Name "${PRODUCT}"
+BrandingText "${PRODUCT} ${VERSION}"
 Caption "${PRODUCT} Setup"
 OutFile "${OUTFILE}"
 ; A later run without /D= goes where the earlier one went: upgrade in place.
@@ -58,10 +67,32 @@ VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+; The wizard's pictures, drawn after the reference engine's: curtains of light over a
+; hill, and the sound's ribbon.
+!define MUI_ICON "${__FILEDIR__}\PolarLights.ico"
+!define MUI_UNICON "${__FILEDIR__}\PolarLights-Uninstall.ico"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}\PolarLights-Wizard.bmp"
+!define MUI_ABORTWARNING
+; The description under the list, so that the list is wide enough for the reasons.
+!define MUI_COMPONENTSPAGE_SMALLDESC
+
+!define MUI_WELCOMEPAGE_TITLE "Welcome to ${PRODUCT} ${VERSION} Setup"
+!define MUI_WELCOMEPAGE_TEXT "${PRODUCT} draws curtains of polar light that follow the music, as a visualization of Windows Media Player and Windows Media Center and as a visualizer of iTunes.$\r$\n$\r$\nSetup will install ${PRODUCT} ${VERSION} on this computer. Close the players before you go on.$\r$\n$\r$\nClick Next to continue."
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+; The details stay in view until the user goes on: they say what was left out and why.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} ${VERSION} is installed.$\r$\n$\r$\nIn Windows Media Player, choose $\"${PRODUCT}$\" among the visualizations; in iTunes, in the visualizer menu.$\r$\n$\r$\nClick Finish to close Setup."
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+Var ITunesFolder   ; where iTunes is, empty when it is not installed
 
 ; 32-bit players read the 32-bit registry view; a 32-bit installer must write that view
 ; on 64-bit Windows too, whatever it is started from. Without administrator rights nothing
@@ -79,13 +110,15 @@ UninstPage instfiles
 
 Function .onInit
   !insertmacro PolarOnInit
+  Call ChooseComponents
 FunctionEnd
 
 Function un.onInit
   !insertmacro PolarOnInit
 FunctionEnd
 
-Section "Install"
+; The uninstaller and the entry in the list of installed programs, whatever was chosen.
+Section "-Install"
   Call LeaveEarlierFolder
   Call RecordCreatedInstallFolder
   SetOutPath "$INSTDIR"
@@ -99,11 +132,105 @@ Section "Install"
   WriteRegStr HKLM "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoRepair" 1
-
-  Call InstallMediaPlayerPlugIn
-  Call InstallEngine
-  Call InstallITunesPlugIn
 SectionEnd
+
+; The files are put in place by the sections themselves, so that the folder page counts them.
+Section "Media Player plug-in" SecMediaPlayer
+  SetOutPath "$INSTDIR"
+  File "/oname=PolarLights_WMP.dll" "${WMP_DLL}"
+  Call RegisterMediaPlayerPlugIn
+SectionEnd
+
+Section "Reference engine" SecEngine
+  Call PrepareEngineFolder
+  SetOutPath "$PROGRAMFILES\${ENGINE_FOLDER}"
+  File "/oname=PolarLightsReference.dll" "${ENGINE_DLL}"
+  Call DescribeEngine
+SectionEnd
+
+Section "iTunes plug-in" SecITunes
+  ${IfNot} ${FileExists} "$ITunesFolder\Plug-Ins\*.*"
+    CreateDirectory "$ITunesFolder\Plug-Ins"
+    WriteRegStr HKLM "${UNINST_KEY}" "CreatedPlugIns" "$ITunesFolder\Plug-Ins"
+  ${EndIf}
+  SetOutPath "$ITunesFolder\Plug-Ins"
+  File "/oname=PolarLights_iTunes.dll" "${ITUNES_DLL}"
+  WriteRegStr HKLM "${UNINST_KEY}" "iTunesPlugIn" "$ITunesFolder\Plug-Ins\PolarLights_iTunes.dll"
+SectionEnd
+
+; What was left out, and why.
+Section "-Left out"
+  ${If} $ITunesFolder == ""
+    DetailPrint "iTunes is not installed: the iTunes plug-in is left out."
+  ${ElseIfNot} ${SectionIsSelected} ${SecITunes}
+    DetailPrint "The iTunes plug-in is left out."
+  ${EndIf}
+  ${If} ${SectionIsReadOnly} ${SecEngine}
+    DetailPrint "An engine is already installed: it is left as it is."
+  ${ElseIfNot} ${SectionIsSelected} ${SecEngine}
+    DetailPrint "The reference engine is left out."
+  ${EndIf}
+  ${IfNot} ${SectionIsSelected} ${SecMediaPlayer}
+    DetailPrint "The Media Player plug-in is left out."
+  ${EndIf}
+SectionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecMediaPlayer} "The visualization for Windows Media Player and Windows Media Center, registered and listed among the player's visualizations."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecEngine} "The engine that draws the polar lights, in Program Files\${ENGINE_FOLDER}. Both plug-ins need an engine. Left as it is when an engine is installed already."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecITunes} "The visualizer for iTunes, copied into iTunes' Plug-Ins folder. Only when iTunes is installed."
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; What a silent install puts in place, as the wizard's preselection: an engine of the
+; user's (or one that is not ours where ours would go) is never replaced, and the iTunes
+; plug-in needs iTunes. What cannot be installed is greyed out, with the reason.
+Function ChooseComponents
+  Call FindITunes
+  ${If} $ITunesFolder == ""
+    SectionSetText ${SecITunes} "iTunes plug-in (iTunes is not installed)"
+    !insertmacro SetSectionFlag ${SecITunes} ${SF_RO}
+    !insertmacro UnselectSection ${SecITunes}
+  ${EndIf}
+  Call IsEngineOfTheUser
+  ${If} $R0 == 1
+    SectionSetText ${SecEngine} "Reference engine (an engine is installed already)"
+    !insertmacro SetSectionFlag ${SecEngine} ${SF_RO}
+    !insertmacro UnselectSection ${SecEngine}
+  ${EndIf}
+FunctionEnd
+
+; Out: $ITunesFolder, iTunes' folder, or empty when iTunes is not installed.
+Function FindITunes
+  ReadRegStr $0 HKLM "${ITUNES_KEY}" "ProgramFolder"
+  StrCpy $1 $0 1 -1
+  ${If} $1 == "\"
+    StrCpy $0 $0 -1
+  ${EndIf}
+  ${If} $0 == ""
+  ${OrIfNot} ${FileExists} "$0\iTunes.exe"
+    StrCpy $0 "$PROGRAMFILES\iTunes"
+  ${EndIf}
+  StrCpy $ITunesFolder ""
+  ${If} ${FileExists} "$0\iTunes.exe"
+    StrCpy $ITunesFolder $0
+  ${EndIf}
+FunctionEnd
+
+; Out: $R0 1 when an engine that is not ours is installed where players look.
+Function IsEngineOfTheUser
+  StrCpy $R1 "$PROGRAMFILES\${ENGINE_FOLDER}"
+  Call IsOurEngine
+  ${If} $R0 == 1
+    StrCpy $R0 0
+  ${ElseIf} ${FileExists} "$R1\Resources\info.txt"
+  ${OrIf} ${FileExists} "$COMMONFILES\${ENGINE_FOLDER}\Resources\info.txt"
+    ; One in the common program files folder counts too: players look in program files
+    ; first, so ours would hide it.
+    StrCpy $R0 1
+  ${Else}
+    StrCpy $R0 0
+  ${EndIf}
+FunctionEnd
 
 ; In: $R1 an install folder, emptied already. Removes it and the folders above it that the
 ; install made for it, up to the recorded one, each only when empty.
@@ -146,6 +273,12 @@ Function LeaveEarlierFolder
   ${OrIf} $R1 == $INSTDIR
     Return
   ${EndIf}
+  ; Left out this time, the plug-in of the earlier folder is taken out of the player too.
+  ${IfNot} ${SectionIsSelected} ${SecMediaPlayer}
+  ${AndIf} ${FileExists} "$R1\PolarLights_WMP.dll"
+    Call RemoveEffectsEntry
+    UnRegDLL "$R1\PolarLights_WMP.dll"
+  ${EndIf}
   Delete "$R1\PolarLights_WMP.dll"
   Delete "$R1\Uninstall.exe"
   Call RemoveInstallFolder
@@ -170,9 +303,7 @@ Function RecordCreatedInstallFolder
   ${EndIf}
 FunctionEnd
 
-Function InstallMediaPlayerPlugIn
-  SetOutPath "$INSTDIR"
-  File "/oname=PolarLights_WMP.dll" "${WMP_DLL}"
+Function RegisterMediaPlayerPlugIn
   ; The effects entry before registration: registering tells running players that the
   ; set of plug-ins changed, and they should find the entry when they look.
   WriteRegStr HKLM "${EFFECTS_KEY}\Properties" "classid" "${WMP_CLSID}"
@@ -216,25 +347,17 @@ Function un.IsOurEngine
   !insertmacro PolarIsOurEngine
 FunctionEnd
 
-Function InstallEngine
-  StrCpy $1 "$PROGRAMFILES\${ENGINE_FOLDER}"
-  StrCpy $R1 $1
-  Call IsOurEngine
-  ; Any other engine there is the user's own. One in the common program files folder
-  ; counts too: players look in program files first, so ours would hide it.
-  ${If} $R0 != 1
-    ${If} ${FileExists} "$1\Resources\info.txt"
-    ${OrIf} ${FileExists} "$COMMONFILES\${ENGINE_FOLDER}\Resources\info.txt"
-      DetailPrint "An engine is already installed: it is left as it is."
-      Return
-    ${EndIf}
-  ${EndIf}
+; The Brightfold folder, recorded when this install makes it.
+Function PrepareEngineFolder
   ${IfNot} ${FileExists} "$PROGRAMFILES\Brightfold\*.*"
     CreateDirectory "$PROGRAMFILES\Brightfold"
     WriteRegStr HKLM "${UNINST_KEY}" "CreatedBrightfold" "$PROGRAMFILES\Brightfold"
   ${EndIf}
-  SetOutPath "$1"
-  File "/oname=PolarLightsReference.dll" "${ENGINE_DLL}"
+FunctionEnd
+
+; The engine's description beside the library just put in place, and the record of it.
+Function DescribeEngine
+  StrCpy $1 "$PROGRAMFILES\${ENGINE_FOLDER}"
   CreateDirectory "$1\Resources"
   ; Line 1 the display name, line 2 the library relative to the engine folder.
   ClearErrors
@@ -245,29 +368,6 @@ Function InstallEngine
     Abort "The engine's description could not be written."
   ${EndIf}
   WriteRegStr HKLM "${UNINST_KEY}" "EngineFolder" "$1"
-FunctionEnd
-
-Function InstallITunesPlugIn
-  ReadRegStr $0 HKLM "${ITUNES_KEY}" "ProgramFolder"
-  StrCpy $1 $0 1 -1
-  ${If} $1 == "\"
-    StrCpy $0 $0 -1
-  ${EndIf}
-  ${If} $0 == ""
-  ${OrIfNot} ${FileExists} "$0\iTunes.exe"
-    StrCpy $0 "$PROGRAMFILES\iTunes"
-  ${EndIf}
-  ${IfNot} ${FileExists} "$0\iTunes.exe"
-    DetailPrint "iTunes is not installed: the iTunes plug-in is left out."
-    Return
-  ${EndIf}
-  ${IfNot} ${FileExists} "$0\Plug-Ins\*.*"
-    CreateDirectory "$0\Plug-Ins"
-    WriteRegStr HKLM "${UNINST_KEY}" "CreatedPlugIns" "$0\Plug-Ins"
-  ${EndIf}
-  SetOutPath "$0\Plug-Ins"
-  File "/oname=PolarLights_iTunes.dll" "${ITUNES_DLL}"
-  WriteRegStr HKLM "${UNINST_KEY}" "iTunesPlugIn" "$0\Plug-Ins\PolarLights_iTunes.dll"
 FunctionEnd
 
 ; The entry, and the keys above it when nothing else is left in them.

@@ -9,13 +9,9 @@
 #include <string.h>
 
 #include "WMPInterfaces.h"
+#include "WMPPublishedIDs.h"
 
 namespace {
-
-// {D3984C13-C3CB-48E2-8BE5-5168340B4F35}
-const IID kIID_IWMPEffects = {0xD3984C13, 0xC3CB, 0x48E2, {0x8B, 0xE5, 0x51, 0x68, 0x34, 0x0B, 0x4F, 0x35}};
-// {695386EC-AA3C-4618-A5E1-DD9A8B987632}
-const IID kIID_IWMPEffects2 = {0x695386EC, 0xAA3C, 0x4618, {0xA5, 0xE1, 0xDD, 0x9A, 0x8B, 0x98, 0x76, 0x32}};
 
 bool Ask(IUnknown* inObject, const IID& inIID, const char* inName)
 {
@@ -49,7 +45,7 @@ void PrintServingModule(IUnknown* inObject)
 bool RenderOnce(IUnknown* inObject)
 {
     IWMPEffects* effects = nullptr;
-    if (FAILED(inObject->QueryInterface(kIID_IWMPEffects, reinterpret_cast<void**>(&effects))))
+    if (FAILED(inObject->QueryInterface(kWMPIID_IWMPEffects, reinterpret_cast<void**>(&effects))))
         return false;
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
@@ -102,7 +98,7 @@ int main(int argc, char** argv)
         printf("hr: 0x%08lx\n", static_cast<unsigned long>(hr));
     } else {
         PrintServingModule(object);
-        ok = Ask(object, kIID_IWMPEffects, "IWMPEffects") & Ask(object, kIID_IWMPEffects2, "IWMPEffects2");
+        ok = Ask(object, kWMPIID_IWMPEffects, "IWMPEffects") & Ask(object, kWMPIID_IWMPEffects2, "IWMPEffects2");
         if (ok && render)
             ok = RenderOnce(object);
         object->Release();

@@ -1,13 +1,19 @@
-// installer_wizard_driver CAPTION [COMMAND LINE]: goes through a setup wizard as a user who
-// accepts every page would. Starts the command (when given), waits for the top-level window
-// whose title begins with CAPTION and presses its default button (Next, Install, Close...)
-// whenever it is enabled and names a new step, printing each button's text (and before it
-// the new lines of the wizard's list of details), until the window is gone. Then prints the
-// started program's exit code. Exit 0 when the wizard ran to its end.
+// installer_wizard_driver [--leave-out NAME]... CAPTION [COMMAND LINE]: goes through a setup
+// wizard as a user who accepts every page would. Starts the command (when given), waits for
+// the top-level window whose title begins with CAPTION and presses its default button (Next,
+// Install, Close...) whenever it is enabled on a page it has not pressed it on, printing each
+// button's text, until the window is gone. Then prints the started program's exit code.
+// Before a button, it prints what the page shows: the new lines of the list of details
+// ("detail: TEXT"), the list of components ("component: TEXT [selected|not selected]", with
+// ", cannot be chosen" for a greyed-out one), and the space the chosen components need
+// ("space: TEXT"). On the components page it first switches off each component whose text
+// begins with a NAME given with --leave-out. Exit 0 when the wizard ran to its end.
 #include <windows.h>
 #include <commctrl.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <vector>
 
 namespace {
 
@@ -43,69 +49,176 @@ HWND FindWizard(const char* inCaption)
     return search.mFound;
 }
 
-BOOL CALLBACK MatchList(HWND inWindow, LPARAM ioFound)
+struct ChildSearch {
+    const char* mClass;
+    HWND        mFound;
+};
+
+BOOL CALLBACK MatchClass(HWND inWindow, LPARAM ioSearch)
 {
+    ChildSearch* search = reinterpret_cast<ChildSearch*>(ioSearch);
     char name[64] = "";
     GetClassNameA(inWindow, name, sizeof(name));
-    if (strcmp(name, WC_LISTVIEWA) == 0 && IsWindowVisible(inWindow)) {
-        *reinterpret_cast<HWND*>(ioFound) = inWindow;
+    if (strcmp(name, search->mClass) == 0 && IsWindowVisible(inWindow)) {
+        search->mFound = inWindow;
         return FALSE;
     }
     return TRUE;
 }
 
+// The wizard's visible control of a window class, on whatever page it shows.
+HWND FindControl(HWND inWizard, const char* inClass)
+{
+    ChildSearch search = {inClass, nullptr};
+    EnumChildWindows(inWizard, MatchClass, reinterpret_cast<LPARAM>(&search));
+    return search.mFound;
+}
+
+// Memory lent in the wizard's process, so that its controls can fill in records of ours.
+class LentMemory {
+public:
+    LentMemory(HWND inControl, SIZE_T inBytes)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(inControl, &pid);
+        mOwner = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (mOwner != nullptr)
+            mBlock = static_cast<char*>(VirtualAllocEx(mOwner, nullptr, inBytes, MEM_COMMIT, PAGE_READWRITE));
+    }
+    ~LentMemory()
+    {
+        if (mBlock != nullptr)
+            VirtualFreeEx(mOwner, mBlock, 0, MEM_RELEASE);
+        if (mOwner != nullptr)
+            CloseHandle(mOwner);
+    }
+    char* Block() const { return mBlock; }
+    bool Put(SIZE_T inAt, const void* inData, SIZE_T inBytes) const
+    {
+        SIZE_T moved = 0;
+        return WriteProcessMemory(mOwner, mBlock + inAt, inData, inBytes, &moved) != FALSE;
+    }
+    bool Get(SIZE_T inAt, void* outData, SIZE_T inBytes) const
+    {
+        SIZE_T moved = 0;
+        return ReadProcessMemory(mOwner, mBlock + inAt, outData, inBytes, &moved) != FALSE;
+    }
+
+private:
+    HANDLE mOwner = nullptr;
+    char*  mBlock = nullptr;
+};
+
 // The lines of the wizard's list of details from ioPrinted on, as "detail: TEXT". The list
 // belongs to the setup's process, so its item texts are read through memory lent there.
 void PrintDetails(HWND inWizard, int* ioPrinted)
 {
-    HWND list = nullptr;
-    EnumChildWindows(inWizard, MatchList, reinterpret_cast<LPARAM>(&list));
+    HWND list = FindControl(inWizard, WC_LISTVIEWA);
     if (list == nullptr)
         return;
     int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    DWORD pid = 0;
-    GetWindowThreadProcessId(list, &pid);
-    HANDLE owner = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-    if (owner == nullptr)
-        return;
     const SIZE_T kTextBytes = 1024;
-    char* lent = static_cast<char*>(VirtualAllocEx(owner, nullptr, sizeof(LVITEMA) + kTextBytes,
-                                                   MEM_COMMIT, PAGE_READWRITE));
-    for (; lent != nullptr && *ioPrinted < count; ++*ioPrinted) {
+    LentMemory lent(list, sizeof(LVITEMA) + kTextBytes);
+    for (; lent.Block() != nullptr && *ioPrinted < count; ++*ioPrinted) {
         LVITEMA item = {};
         item.mask = LVIF_TEXT;
         item.iItem = *ioPrinted;
-        item.pszText = lent + sizeof(LVITEMA);
+        item.pszText = lent.Block() + sizeof(LVITEMA);
         item.cchTextMax = kTextBytes;
         char text[kTextBytes] = "";
-        SIZE_T moved = 0;
-        if (WriteProcessMemory(owner, lent, &item, sizeof(item), &moved) &&
-            SendMessageA(list, LVM_GETITEMTEXTA, *ioPrinted, reinterpret_cast<LPARAM>(lent)) >= 0 &&
-            ReadProcessMemory(owner, lent + sizeof(LVITEMA), text, kTextBytes - 1, &moved))
+        if (lent.Put(0, &item, sizeof(item)) &&
+            SendMessageA(list, LVM_GETITEMTEXTA, *ioPrinted, reinterpret_cast<LPARAM>(lent.Block())) >= 0 &&
+            lent.Get(sizeof(LVITEMA), text, kTextBytes - 1))
             printf("detail: %s\n", text);
     }
-    if (lent != nullptr)
-        VirtualFreeEx(owner, lent, 0, MEM_RELEASE);
-    CloseHandle(owner);
+}
+
+// The setup's own check-box pictures of a component, by state image: selected or not, and
+// greyed out (read-only) in a second set.
+const int kStateSelected = 2;
+const int kStatesPerSet = 3;
+
+// The components list, switching off those named in inLeaveOut first; then each printed.
+void HandleComponents(HWND inWizard, const std::vector<const char*>& inLeaveOut)
+{
+    HWND tree = FindControl(inWizard, WC_TREEVIEWA);
+    if (tree == nullptr)
+        return;
+    const SIZE_T kTextBytes = 256;
+    LentMemory lent(tree, sizeof(TVITEMA) + kTextBytes);
+    if (lent.Block() == nullptr)
+        return;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+             item != nullptr; item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                                                                reinterpret_cast<LPARAM>(item)))) {
+            TVITEMA record = {};
+            record.mask = TVIF_TEXT | TVIF_STATE;
+            record.hItem = item;
+            record.stateMask = TVIS_STATEIMAGEMASK;
+            record.pszText = lent.Block() + sizeof(TVITEMA);
+            record.cchTextMax = kTextBytes;
+            char text[kTextBytes] = "";
+            if (!lent.Put(0, &record, sizeof(record)) ||
+                !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(lent.Block())) ||
+                !lent.Get(0, &record, sizeof(record)) || !lent.Get(sizeof(TVITEMA), text, kTextBytes - 1))
+                continue;
+            int image = static_cast<int>((record.state & TVIS_STATEIMAGEMASK) >> 12);
+            bool readOnly = image > kStatesPerSet;
+            bool selected = (readOnly ? image - kStatesPerSet : image) == kStateSelected;
+            if (pass == 0) {
+                for (const char* name : inLeaveOut) {
+                    if (selected && strncmp(text, name, strlen(name)) == 0) {
+                        // As a user would: the item chosen, then the space bar (the setup
+                        // acts on its character).
+                        SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+                        SendMessageA(tree, WM_KEYDOWN, VK_SPACE, 0);
+                        SendMessageA(tree, WM_CHAR, ' ', 0);
+                        SendMessageA(tree, WM_KEYUP, VK_SPACE, 0);
+                    }
+                }
+            } else {
+                printf("component: %s [%s%s]\n", text, selected ? "selected" : "not selected",
+                       readOnly ? ", cannot be chosen" : "");
+            }
+        }
+    }
+}
+
+// The folder page's "Space required" line.
+void PrintSpace(HWND inWizard)
+{
+    const int kSpaceRequired = 1023;
+    HWND page = FindWindowExA(inWizard, nullptr, "#32770", nullptr);
+    HWND line = page != nullptr ? GetDlgItem(page, kSpaceRequired) : nullptr;
+    char text[128] = "";
+    if (line != nullptr && IsWindowVisible(line) && GetWindowTextA(line, text, sizeof(text)) > 0)
+        printf("space: %s\n", text);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: installer_wizard_driver CAPTION [COMMAND LINE]\n");
+    std::vector<const char*> leaveOut;
+    int first = 1;
+    while (first + 1 < argc && strcmp(argv[first], "--leave-out") == 0) {
+        leaveOut.push_back(argv[first + 1]);
+        first += 2;
+    }
+    if (argc <= first) {
+        fprintf(stderr, "usage: installer_wizard_driver [--leave-out NAME]... CAPTION [COMMAND LINE]\n");
         return 2;
     }
-    const char* caption = argv[1];
+    const char* caption = argv[first];
     PROCESS_INFORMATION process = {};
     bool started = false;
-    if (argc > 2) {
+    if (argc > first + 1) {
         // The program quoted (its path may hold blanks), its arguments as they stand.
         char line[2048] = "\"";
-        strncat(line, argv[2], sizeof(line) - strlen(line) - 2);
+        strncat(line, argv[first + 1], sizeof(line) - strlen(line) - 2);
         strcat(line, "\"");
-        for (int i = 3; i < argc; ++i) {
+        for (int i = first + 2; i < argc; ++i) {
             strncat(line, " ", sizeof(line) - strlen(line) - 1);
             strncat(line, argv[i], sizeof(line) - strlen(line) - 1);
         }
@@ -128,9 +241,11 @@ int main(int argc, char** argv)
         Sleep(50);
     }
 
-    // A button press is followed by a new text (next page) or by the window's end; until
-    // then the same text is the same step and is not pressed again.
+    // A button press is followed by a new page (a new inner dialog), a new text on the same
+    // page (the progress page's end) or the window's end; until then it is the same step and
+    // the button is not pressed again.
     char pressed[128] = "";
+    HWND pressedOn = nullptr;
     int details = 0;
     while (IsWindow(wizard)) {
         if (TimedOut(start)) {
@@ -138,14 +253,20 @@ int main(int argc, char** argv)
             return 1;
         }
         HWND button = GetDlgItem(wizard, IDOK);
+        HWND page = FindWindowExA(wizard, nullptr, "#32770", nullptr);
         char text[128] = "";
         if (button != nullptr && IsWindowVisible(button) && IsWindowEnabled(button) &&
-            GetWindowTextA(button, text, sizeof(text)) > 0 && strcmp(text, pressed) != 0) {
+            GetWindowTextA(button, text, sizeof(text)) > 0 && (strcmp(text, pressed) != 0 || page != pressedOn)) {
+            HandleComponents(wizard, leaveOut);
+            PrintSpace(wizard);
             PrintDetails(wizard, &details);
             printf("%s\n", text);
             fflush(stdout);
             strcpy(pressed, text);
-            SendMessageA(button, BM_CLICK, 0, 0);
+            pressedOn = page;
+            // Posted: a page that runs a dialog of its own (the finish page) answers the
+            // click only when it is left.
+            PostMessageA(button, BM_CLICK, 0, 0);
         }
         Sleep(100);
     }

@@ -410,16 +410,60 @@ case_registration_fails() {
   expect_same_snapshot before after_uninstall
 }
 
-# Without /S: the plain wizard, gone through by pressing its default button on every page,
-# installs the same; so does the uninstaller's.
-expect_wizard() {   # CAPTION PROGRAM < the buttons pressed, in order, then the exit code
+# Without /S: the wizard, gone through by pressing its default button on every page, installs
+# the same; so does the uninstaller's. Its components page shows the preselection.
+expect_wizard() {   # CAPTION PROGRAM [DRIVER OPTIONS] < the components and the buttons pressed
+                    # in order, then the exit code
   local caption=$1 program=$2 want got
+  shift 2
   want=$(cat)
-  wine_to "$WORK/wizard.txt" "$DRIVER" "$caption" "$program"
-  got=$(tr -d '\r' <"$WORK/wizard.txt" | grep -v '^detail: ')
+  wine_to "$WORK/wizard.txt" "$DRIVER" "$@" "$caption" "$program"
+  got=$(tr -d '\r' <"$WORK/wizard.txt" | grep -v '^detail: \|^space: ')
   if [ "$got" != "$want" ]; then
     fail "the wizard \"$caption\" went otherwise:"
     diff <(echo "$want") <(echo "$got") | sed 's/^/    /'
+  fi
+}
+
+# The setup's wizard from its welcome page to its finish page, the components page showing
+# the lines given, in order ("NAME [STATE]"), after the driver's options, if any.
+expect_setup_wizard() {   # [DRIVER OPTIONS --] COMPONENT...
+  local options=()
+  if [[ " $* " == *" -- "* ]]; then
+    while [ "$1" != -- ]; do options+=("$1"); shift; done
+    shift
+  fi
+  expect_wizard "Polar Lights Setup" 'C:\windows\temp\PolarLights-Setup.exe' "${options[@]}" \
+    < <(echo '&Next >'; printf 'component: %s\n' "$@"; printf '%s\n' '&Next >' '&Install' '&Next >' '&Finish' 'exit code 0')
+}
+
+# The uninstaller's wizard: the confirmation, then the details. It hands over to a copy of
+# itself and ends at once (its exit code says only that the copy started): the prefix's
+# processes are waited for.
+expect_uninstall_wizard() {
+  expect_wizard "Polar Lights Uninstall" 'C:\Program Files\Polar Lights\Uninstall.exe' <<'EOF'
+&Uninstall
+&Close
+exit code 0
+EOF
+  wineserver -w
+}
+
+# The space the folder page says the chosen components need: what their files take, each
+# counted in whole kilobytes, within the page's rounding to a tenth.
+expect_space() {   # FILE...
+  local want=0 file got
+  for file in "$@"; do
+    want=$((want + ($(stat -c %s "$file") + 1023) / 1024))
+  done
+  got=$(tr -d '\r' <"$WORK/wizard.txt" | grep '^space: ' | tail -1)
+  if ! awk -v want="$want" -v line="$got" 'BEGIN {
+         if (!match(line, /Space required: [0-9.]+ [KM]B$/)) exit 1
+         split(substr(line, RSTART + 16), part, " ")
+         kb = part[2] == "MB" ? part[1] * 1024 : part[1]
+         tenth = part[2] == "MB" ? 102.4 : 0.1
+         exit !(kb > want - tenth && kb < want + tenth) }'; then
+    fail "the folder page says \"${got#space: }\"; the files take $want KB"
   fi
 }
 
@@ -431,11 +475,14 @@ wizard_case() {   # with_itunes | without_itunes
   fi
   snapshot before
   cp "$SETUP" "$C/windows/temp/PolarLights-Setup.exe"
-  expect_wizard "Polar Lights Setup" 'C:\windows\temp\PolarLights-Setup.exe' <<'EOF'
-&Install
-&Close
-exit code 0
-EOF
+  if [ "$1" = with_itunes ]; then
+    expect_setup_wizard 'Media Player plug-in [selected]' 'Reference engine [selected]' 'iTunes plug-in [selected]'
+    expect_space "$WMP_DLL" "$ENGINE_DLL" "$ITUNES_DLL"
+  else
+    expect_setup_wizard 'Media Player plug-in [selected]' 'Reference engine [selected]' \
+      'iTunes plug-in (iTunes is not installed) [not selected, cannot be chosen]'
+    expect_space "$WMP_DLL" "$ENGINE_DLL"
+  fi
   expect_installed 'C:\Program Files\Polar Lights' "$C/Program Files/Polar Lights"
   if [ "$1" = with_itunes ]; then
     expect_same_file "$C/Program Files/iTunes/Plug-Ins/PolarLights_iTunes.dll" "$ITUNES_DLL"
@@ -449,18 +496,47 @@ EOF
       sed 's/^/    /' "$WORK/wizard.txt"
     fi
   fi
-  # The uninstaller hands over to a copy of itself and ends at once: its exit code says
-  # only that the copy started.
-  expect_wizard "Polar Lights Uninstall" 'C:\Program Files\Polar Lights\Uninstall.exe' <<'EOF'
-&Uninstall
-&Close
-exit code 0
-EOF
-  wineserver -w
+  expect_uninstall_wizard
   expect_uninstalled before
 }
 case_wizard_with_itunes() { wizard_case with_itunes; }
 case_wizard_without_itunes() { wizard_case without_itunes; }
+
+# An engine of the user's: the wizard greys ours out and says why.
+case_wizard_user_engine() {
+  user_engine "$C/Program Files/Common Files/Brightfold/Polar Lights"
+  cp "$SETUP" "$C/windows/temp/PolarLights-Setup.exe"
+  expect_setup_wizard 'Media Player plug-in [selected]' \
+    'Reference engine (an engine is installed already) [not selected, cannot be chosen]' \
+    'iTunes plug-in (iTunes is not installed) [not selected, cannot be chosen]'
+  expect_space "$WMP_DLL"
+  expect_same_file "$C/Program Files/Polar Lights/PolarLights_WMP.dll" "$WMP_DLL"
+  expect_found_only PolarLightsReference.dll
+  expect_no_key "$UNINST" /v EngineFolder
+}
+
+# The user leaves out the Media Player plug-in and the engine: only the iTunes plug-in and the
+# uninstaller are put in place, nothing is registered, and the uninstaller leaves the machine
+# as it was.
+case_wizard_leaving_out() {
+  fake_itunes "$C/Program Files/iTunes"
+  snapshot before
+  cp "$SETUP" "$C/windows/temp/PolarLights-Setup.exe"
+  expect_setup_wizard --leave-out "Media Player plug-in" --leave-out "Reference engine" -- \
+    'Media Player plug-in [not selected]' 'Reference engine [not selected]' 'iTunes plug-in [selected]'
+  expect_space "$ITUNES_DLL"
+  local said
+  for said in 'The Media Player plug-in is left out.' 'The reference engine is left out.'; do
+    tr -d '\r' <"$WORK/wizard.txt" | grep -qxF "detail: $said" || fail "the wizard does not say \"$said\""
+  done
+  expect_same_file "$C/Program Files/iTunes/Plug-Ins/PolarLights_iTunes.dll" "$ITUNES_DLL"
+  [ -f "$C/Program Files/Polar Lights/Uninstall.exe" ] || fail "no uninstaller"
+  expect_missing "$C/Program Files/Polar Lights/PolarLights_WMP.dll" "$C/Program Files/Brightfold"
+  expect_no_key "HKCR\\CLSID\\$WMP_CLSID"
+  expect_no_key "$EFFECTS"
+  expect_uninstall_wizard
+  expect_uninstalled before
+}
 
 if ! declare -F "case_$CASE" >/dev/null; then
   echo "no such case: $CASE"; exit 2
