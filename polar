@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Polar Lights: set up, build, test and run the plug-ins (32- and 64-bit Windows DLLs) on Debian.
 #   ./polar build         install what is missing, configure, build both architectures;
-#                         deliverables in dist/ (32-bit) and dist/x64/ (64-bit)
+#                         deliverables in dist/ (32-bit) and dist/x64/ (64-bit) (for another
+#                         POLAR_BUILD folder: in that folder's dist/ and x64/dist/)
 #   ./polar test [ARGS]   build, then run the whole suite of both architectures under Wine and
 #                         Xvfb (ARGS go to ctest; the 64-bit tests' names begin with "x64.")
 #   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown); the host rows
@@ -25,11 +26,16 @@ BUILD="${POLAR_BUILD:-$ROOT/build}"
 # Wine rejects a relative prefix path: a relative POLAR_BUILD is taken from where we stand.
 case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
 PREFIX="$BUILD/wineprefix"
+# Where the build copies its deliverables (CMakeLists.txt): dist/ here (dist/x64/ for the
+# 64-bit build) for the default build folder, the build folder's own dist/ for any other.
+BUILD="${BUILD%/}"
 # Each architecture has a prefix of its own: the 32-bit suite runs in a 32-bit prefix as
 # always, the 64-bit one in a 64-bit prefix (which runs 32-bit programs too), so that the
 # two suites, run side by side, share no files and no registry.
 BUILD64="$BUILD/x64"
 PREFIX64="$BUILD64/wineprefix"
+if [ "$BUILD" = "$ROOT/build" ]; then DIST="$ROOT/dist" DIST64="$ROOT/dist/x64"
+else DIST="$BUILD/dist" DIST64="$BUILD64/dist"; fi
 
 PACKAGES=(g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686 nsis
           wine wine32:i386 xvfb xauth cmake ninja-build googletest libxrandr2:i386
@@ -175,8 +181,8 @@ case "$cmd" in
   build)
     setup_packages
     configure_and_build
-    log "deliverables (32-bit):"; ls -1p "$ROOT/dist" | grep -v / >&2 || true
-    log "deliverables (64-bit, dist/x64/):"; ls -1 "$ROOT/dist/x64" >&2 || true
+    log "deliverables (32-bit):"; ls -1p "$DIST" | grep -v / >&2 || true
+    log "deliverables (64-bit):"; ls -1 "$DIST64" >&2 || true
     ;;
   test)
     setup_packages
@@ -228,8 +234,8 @@ case "$cmd" in
       esac
     done
     case "$arch" in
-      x86) run_build="$BUILD" dist="$ROOT/dist" out="$ROOT/out" ;;
-      x64) run_build="$BUILD64" dist="$ROOT/dist/x64" out="$ROOT/out/x64" ;;
+      x86) run_build="$BUILD" dist="$DIST" out="$ROOT/out" ;;
+      x64) run_build="$BUILD64" dist="$DIST64" out="$ROOT/out/x64" ;;
       *) log "--arch $arch: x86 or x64"; exit 2 ;;
     esac
     setup_packages

@@ -4,9 +4,7 @@
 
 #include "DoubleLibrary.h"
 #include "NebulonWMP.h"
-
-extern "C" const IID IID_IWMPEffects2 =
-    {0x695386EC, 0xAA3C, 0x4618, {0xA5, 0xE1, 0xDD, 0x9A, 0x8B, 0x98, 0x76, 0x32}};
+#include "WMPPublishedIDs.h"
 
 namespace {
 
@@ -47,14 +45,12 @@ bool WMPPlayer::Open(const char* inDll, int inWidth, int inHeight)
     if (getClassObject == nullptr ||
         getClassObject(CLSID_Nebulon_WMP, IID_IClassFactory, reinterpret_cast<void**>(&factory)) != S_OK)
         return false;
-    HRESULT hr = factory->CreateInstance(nullptr, IID_IWMPEffects2, reinterpret_cast<void**>(&mEffects));
+    HRESULT hr = factory->CreateInstance(nullptr, kWMPIID_IWMPEffects2, reinterpret_cast<void**>(&mEffects));
     factory->Release();
     if (hr != S_OK)
         return false;
-    mCore = FakeCore::New();
-    mCore->mPlayState = wmppsPlaying;
-    mCore->mOffersContainer = false;
-    mEffects->SetCore(mCore);
+    mCore.SetPlaying(true);
+    mEffects->SetCore(&mCore);
     mEffects->Create(mWind);
     return true;
 }
@@ -66,10 +62,6 @@ void WMPPlayer::Close()
         mEffects->SetCore(nullptr);
         mEffects->Release();
         mEffects = nullptr;
-    }
-    if (mCore != nullptr) {
-        mCore->Release();
-        mCore = nullptr;
     }
     if (mWind != nullptr) {
         DestroyWindow(mWind);

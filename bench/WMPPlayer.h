@@ -1,11 +1,11 @@
 // The benchmark's Media Player: loads PolarLights_WMP.dll by path and creates its effects
-// object through the DLL's own class object (no registration needed), with a core
-// object that says "playing" and offers no events, and a window of its own.
+// object through the DLL's own class object (no registration needed), with the stand-in
+// player's core object (it says "playing" and offers no events), and a window of its own.
 #pragma once
 
 #include <windows.h>
 
-#include "FakeCore.h"
+#include "StandInCore.h"
 #include "WMPInterfaces.h"
 
 class WMPPlayer {
@@ -30,7 +30,7 @@ public:
 private:
     HMODULE       mLib = nullptr;
     HWND          mWind = nullptr;
-    FakeCore*     mCore = nullptr;
+    StandInCore   mCore;
     IWMPEffects2* mEffects = nullptr;
 };
 

@@ -178,8 +178,8 @@ int main()
         return bad;
     }
     const StandInOptions& o = session.options;
-    std::string plugin = o.plugin.empty() ? std::string(POLAR_STANDIN_ITUNES_PLUGIN)
-                                          : StandInOptions::Utf8(StandInOptions::NativePath(o.plugin));
+    std::string plugin = Narrow(o.plugin.empty() ? StandInOptions::BesideProgram(L"PolarLights_iTunes.dll")
+                                                               : NativePath(o.plugin));
 
     std::printf("Polar Lights in the stand-in iTunes\n");
     std::printf("  plug-in : %s\n", plugin.c_str());
@@ -210,11 +210,11 @@ int main()
                 bool pictured = true;
                 if (!o.snapshot.empty()) {
                     FakePumpMessages();
-                    pictured = Snapshot::WriteWindowPNG(windows.Port(), StandInOptions::NativePath(o.snapshot), &error);
+                    pictured = Snapshot::WriteWindowPNG(windows.Port(), NativePath(o.snapshot), &error);
                     if (pictured)
-                        std::printf("picture         : %s\n", StandInOptions::Utf8(o.snapshot).c_str());
+                        std::printf("picture         : %s\n", Narrow(o.snapshot).c_str());
                     else
-                        std::printf("picture         : cannot write %s: %s\n", StandInOptions::Utf8(o.snapshot).c_str(),
+                        std::printf("picture         : cannot write %s: %s\n", Narrow(o.snapshot).c_str(),
                                     error.c_str());
                 }
                 player.Cleanup();

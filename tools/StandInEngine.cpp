@@ -4,11 +4,15 @@
 
 #include <cstring>
 
+#include "StandInOptions.h"
+
 bool StandInEngine::Install(bool inRecording, std::string* outError)
 {
     Remove();
     mRecording = inRecording;
-    const char* built = inRecording ? RECORDING_ENGINE_DLL : POLAR_REFERENCE_ENGINE_DLL;
+    std::string builtPath = Narrow(
+        StandInOptions::BesideProgram(inRecording ? L"RecordingEngine.dll" : L"PolarLightsReference.dll"));
+    const char* built = builtPath.c_str();
     if (GetFileAttributesW(doubles::NativePath(built).c_str()) == INVALID_FILE_ATTRIBUTES) {
         *outError = std::string("the ") + Kind() + " is not built (" + built + ")";
         return false;

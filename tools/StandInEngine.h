@@ -1,5 +1,5 @@
 // The engine a stand-in run installs as "Polar Lights" in the prefix's engines folder:
-// the reference engine from dist/, or the recording engine, scripted to ask for sound on
+// the reference engine beside the stand-in, or the recording engine, scripted to ask for sound on
 // every frame and to want a frame every 25 ms as a drawing engine would. Removed again
 // at the end (after the plug-in let go of it).
 #pragma once

@@ -34,7 +34,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
     for (int i = 0; i < inArgc; i++) {
         std::wstring name = inArgv[i];
         if (name.compare(0, 2, L"--") != 0) {
-            *outError = "unexpected argument \"" + Utf8(name) + "\" (options begin with --)";
+            *outError = "unexpected argument \"" + Narrow(name) + "\" (options begin with --)";
             return false;
         }
         if (name == L"--check") {
@@ -51,11 +51,11 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
         else if (name == L"--artist") text = &artist, given = &artistGiven;
         else if (name == L"--album") text = &album, given = &albumGiven;
         else if (name != L"--seconds" && name != L"--size" && name != L"--engine" && name != L"--itunes-set") {
-            *outError = "unknown option " + Utf8(name);
+            *outError = "unknown option " + Narrow(name);
             return false;
         }
         if (i + 1 >= inArgc) {
-            *outError = Utf8(name) + " needs a value";
+            *outError = Narrow(name) + " needs a value";
             return false;
         }
         std::wstring value = inArgv[++i];
@@ -64,7 +64,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             if (given)
                 *given = true;
             if (!given && value.empty()) {
-                *outError = Utf8(name) + " needs a file name";
+                *outError = Narrow(name) + " needs a file name";
                 return false;
             }
         } else if (name == L"--seconds") {
@@ -73,7 +73,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             if (value.empty() || end == nullptr || *end != 0 || !(s > 0) || s > kMaxSeconds) {
                 char buf[120];
                 std::snprintf(buf, sizeof(buf), "--seconds %s: give a number of seconds above 0, at most %.0f",
-                              Utf8(value).c_str(), kMaxSeconds);
+                              Narrow(value).c_str(), kMaxSeconds);
                 *outError = buf;
                 return false;
             }
@@ -83,7 +83,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             if (!ParseSize(value, &w, &h) || w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) {
                 char buf[160];
                 std::snprintf(buf, sizeof(buf), "--size %s: give WIDTHxHEIGHT, each from %d to %d pixels",
-                              Utf8(value).c_str(), kMinSide, kMaxSide);
+                              Narrow(value).c_str(), kMinSide, kMaxSide);
                 *outError = buf;
                 return false;
             }
@@ -95,7 +95,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             else if (value == L"10.7" || value == L"10.9")
                 olderITunesSet = false;
             else {
-                *outError = "--itunes-set " + Utf8(value) + ": give 10.7 (the newer set) or 10.5";
+                *outError = "--itunes-set " + Narrow(value) + ": give 10.7 (the newer set) or 10.5";
                 return false;
             }
         } else {
@@ -104,7 +104,7 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             else if (value == L"recording")
                 recordingEngine = true;
             else {
-                *outError = "--engine " + Utf8(value) + ": give reference or recording";
+                *outError = "--engine " + Narrow(value) + ": give reference or recording";
                 return false;
             }
         }
@@ -112,26 +112,15 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
     return true;
 }
 
-std::wstring StandInOptions::NativePath(const std::wstring& inPath)
+std::wstring StandInOptions::BesideProgram(const wchar_t* inName)
 {
-    if (inPath.empty() || inPath[0] != L'/')
-        return inPath;
-    std::wstring out = L"Z:";
-    for (wchar_t c : inPath)
-        out += c == L'/' ? L'\\' : c;
-    return out;
+    wchar_t exe[MAX_PATH];
+    DWORD len = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring path(exe, len < MAX_PATH ? len : 0);
+    size_t slash = path.find_last_of(L"\\/");
+    return (slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1)) + inName;
 }
 
-std::string StandInOptions::Utf8(const std::wstring& inText)
-{
-    if (inText.empty())
-        return std::string();
-    int n = WideCharToMultiByte(CP_UTF8, 0, inText.c_str(), (int)inText.size(), nullptr, 0, nullptr, nullptr);
-    std::string out(n > 0 ? n : 0, '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, inText.c_str(), (int)inText.size(), &out[0], n, nullptr, nullptr);
-    return out;
-}
 
 int StandInFailInput(const char* inProgram, const std::string& inMessage)
 {

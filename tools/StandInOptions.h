@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "NativeText.h"
+
 struct StandInOptions {
     std::wstring wav;           // empty: the generated chord
     double       seconds = 4;
@@ -18,7 +20,7 @@ struct StandInOptions {
     std::wstring cover;         // empty: the generated cover
     std::wstring snapshot;      // empty: no picture written
     bool         recordingEngine = false;
-    std::wstring plugin;        // empty: the plug-in in dist/
+    std::wstring plugin;        // empty: the plug-in beside the stand-in
     bool         checkOnly = false;
     bool         olderITunesSet = false;   // --itunes-set 10.5: the 10.5 messages instead of the newer set
 
@@ -29,10 +31,8 @@ struct StandInOptions {
     // Reads the arguments after the program name. False with outError on bad input.
     bool Parse(int inArgc, wchar_t** inArgv, std::string* outError);
 
-    // A path as given, in the form the Windows calls take.
-    static std::wstring NativePath(const std::wstring& inPath);
-    // UTF-8 for messages.
-    static std::string Utf8(const std::wstring& inText);
+    // The file of that name in this program's folder.
+    static std::wstring BesideProgram(const wchar_t* inName);
 };
 
 // What a stand-in prints for bad input, and the exit code it ends with.

@@ -20,15 +20,15 @@ int StandInSession::Prepare(const char* inProgram)
     if (!parsed)
         return StandInFailInput(inProgram, error);
     if (!o.wav.empty()) {
-        if (!sound.LoadWav(StandInOptions::NativePath(o.wav), &error))
-            return StandInFailInput(inProgram, "--wav " + StandInOptions::Utf8(o.wav) + ": " + error);
+        if (!sound.LoadWav(NativePath(o.wav), &error))
+            return StandInFailInput(inProgram, "--wav " + Narrow(o.wav) + ": " + error);
     } else {
         sound.Generate(o.seconds);
     }
     seconds = o.seconds < sound.Seconds() ? o.seconds : sound.Seconds();
     if (!o.cover.empty()) {
-        if (!CoverArt::Load(StandInOptions::NativePath(o.cover), &cover, &error))
-            return StandInFailInput(inProgram, "--cover " + StandInOptions::Utf8(o.cover) + ": " + error);
+        if (!CoverArt::Load(NativePath(o.cover), &cover, &error))
+            return StandInFailInput(inProgram, "--cover " + Narrow(o.cover) + ": " + error);
     } else {
         cover = CoverArt::Generated();
     }
@@ -52,6 +52,6 @@ void StandInSession::PrintSound() const
     if (options.wav.empty())
         std::printf("  sound   : %.1f s of a chord (A, C#, E) with a beat at 120 per minute\n", seconds);
     else
-        std::printf("  sound   : %.1f s of %s (%ld Hz, %d-bit, %s)\n", seconds, StandInOptions::Utf8(options.wav).c_str(),
+        std::printf("  sound   : %.1f s of %s (%ld Hz, %d-bit, %s)\n", seconds, Narrow(options.wav).c_str(),
                     sound.SampleRate(), sound.Sound().bitsPerSample, sound.Sound().channels == 2 ? "stereo" : "mono");
 }

@@ -29,11 +29,7 @@
 #include "StandInPicture.h"
 #include "StandInReport.h"
 #include "StandInSession.h"
-
-// The published identifiers of the effects interfaces and the picture object.
-extern "C" const IID IID_IWMPEffects2 = {0x695386EC, 0xAA3C, 0x4618, {0xA5, 0xE1, 0xDD, 0x9A, 0x8B, 0x98, 0x76, 0x32}};
-extern "C" const IID IID_IWMPMetadataPicture = {0x5C29BBE0, 0xF87D, 0x4C45,
-                                                {0xAA, 0x28, 0xA7, 0x0F, 0x02, 0x30, 0xFF, 0xA9}};
+#include "WMPPublishedIDs.h"
 
 namespace {
 
@@ -193,24 +189,24 @@ int main()
         return bad;
     }
     const StandInOptions& o = session.options;
-    std::wstring plugin = StandInOptions::NativePath(o.plugin.empty() ? std::wstring(POLAR_WIDE_TEXT(POLAR_STANDIN_WMP_PLUGIN))
-                                                                      : o.plugin);
+    std::wstring plugin = o.plugin.empty() ? StandInOptions::BesideProgram(L"PolarLights_WMP.dll")
+                                           : NativePath(o.plugin);
     std::printf("Polar Lights in the stand-in Media Player\n");
-    std::printf("  plug-in : %s\n", StandInOptions::Utf8(plugin).c_str());
+    std::printf("  plug-in : %s\n", Narrow(plugin).c_str());
     session.PrintSound();
 
     // The picture is served from a file: the one given, or the generated cover written out.
     std::wstring coverPath;
     bool coverIsTemp = false;
     if (!o.cover.empty()) {
-        coverPath = StandInOptions::NativePath(o.cover);
+        coverPath = NativePath(o.cover);
     } else {
         wchar_t temp[MAX_PATH] = {0};
         GetTempPathW(MAX_PATH, temp);
         coverPath = std::wstring(temp) + L"PolarStandInCover.bmp";
         coverIsTemp = CoverArt::WriteFile(coverPath, session.cover);
     }
-    std::wstring sourceURL = o.wav.empty() ? L"" : StandInPicture::FileURL(StandInOptions::NativePath(o.wav));
+    std::wstring sourceURL = o.wav.empty() ? L"" : StandInPicture::FileURL(NativePath(o.wav));
 
     std::string error;
     StandInEngine engine;
@@ -220,7 +216,7 @@ int main()
     if (CLSIDFromString(const_cast<LPOLESTR>(POLAR_WIDE_TEXT(POLAR_GUID_TEXT(NEBULON_WMP_CLSID))), &clsid) != S_OK) {
         std::printf("the plug-in's class identifier cannot be read\n");
     } else if (GetFileAttributesW(plugin.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::printf("the plug-in is not built (%s)\n", StandInOptions::Utf8(plugin).c_str());
+        std::printf("the plug-in is not built (%s)\n", Narrow(plugin).c_str());
     } else if ((reg = RunRegsvr32(plugin, false)) != 0) {
         std::printf("regsvr32 could not register the plug-in (exit code %ld)\n", reg);
     } else if (!engine.Install(o.recordingEngine, &error)) {
@@ -234,7 +230,7 @@ int main()
         HRESULT hr = E_FAIL;
         if (!CreateWindows(o.width, o.height, &player, &visual)) {
             std::printf("cannot create the player's windows (is there a display?)\n");
-        } else if (FAILED(hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IWMPEffects2,
+        } else if (FAILED(hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, kWMPIID_IWMPEffects2,
                                                 reinterpret_cast<void**>(&effects))) ||
                    effects == nullptr) {
             std::printf("CoCreateInstance of the registered class failed (0x%08lx)\n", (unsigned long)hr);
@@ -257,11 +253,11 @@ int main()
             bool pictured = true;
             if (played && !o.snapshot.empty()) {
                 PumpMessages();
-                pictured = Snapshot::WriteWindowPNG(visual, StandInOptions::NativePath(o.snapshot), &error);
+                pictured = Snapshot::WriteWindowPNG(visual, NativePath(o.snapshot), &error);
                 if (pictured)
-                    std::printf("picture         : %s\n", StandInOptions::Utf8(o.snapshot).c_str());
+                    std::printf("picture         : %s\n", Narrow(o.snapshot).c_str());
                 else
-                    std::printf("picture         : cannot write %s: %s\n", StandInOptions::Utf8(o.snapshot).c_str(),
+                    std::printf("picture         : cannot write %s: %s\n", Narrow(o.snapshot).c_str(),
                                 error.c_str());
             }
             core.SetPlaying(false);

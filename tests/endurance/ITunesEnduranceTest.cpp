@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,12 @@
 #include "FakeITunes.h"
 #include "FakePlayerWindows.h"
 #include "FakeQTML.h"
+#include "QTSysDirValue.h"
 #include "RecordingEngine.h"
 
 namespace {
 
 const int kFramesPerLife = 4;
-
-// Where an installed media library records its folder (value QTSysDir).
-const wchar_t kQTKey[] = L"SOFTWARE\\Apple Computer, Inc.\\QuickTime";
 
 // Whether a module of this path is loaded in the process.
 bool IsLoaded(const std::wstring& inPath)
@@ -40,15 +39,8 @@ protected:
         EngineInstall::RemoveAny();
         ASSERT_TRUE(mInstall.Install(RECORDING_ENGINE_DLL));
         // The fake media library, which the plug-in loads for cover art.
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kQTKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                                 &key, nullptr));
-        std::wstring dir = FakeQTML::FolderOf(FAKE_QTML_DLL);
-        LONG err = RegSetValueExW(key, L"QTSysDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
-                                  (DWORD)((dir.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-        ASSERT_EQ(ERROR_SUCCESS, err);
-        mRegisteredQT = true;
+        mQTDir.reset(new QTSysDirValue(HKEY_CURRENT_USER, FakeQTML::FolderOf(FAKE_QTML_DLL)));
+        ASSERT_TRUE(mQTDir->Ok());
         ASSERT_TRUE(mWindows.Create());
         std::memset(&mData, 0, sizeof(mData));
         mData.numWaveformChannels = 2;
@@ -69,11 +61,7 @@ protected:
         mQT.Unbind();
         mWindows.Destroy();
         mInstall.Remove();
-        HKEY key = nullptr;
-        if (mRegisteredQT && RegOpenKeyExW(HKEY_CURRENT_USER, kQTKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            RegDeleteValueW(key, L"QTSysDir");
-            RegCloseKey(key);
-        }
+        mQTDir.reset();
         if (mWinmm)
             FreeLibrary(mWinmm);
     }
@@ -177,7 +165,7 @@ protected:
     }
 
     HMODULE mWinmm = nullptr;
-    bool mRegisteredQT = false;
+    std::unique_ptr<QTSysDirValue> mQTDir;
     FakeQTML mQT;
     EngineInstall mInstall;
     RecordingEngine mEngine;

@@ -10,40 +10,24 @@
 #include <gtest/gtest.h>
 
 #include "DoubleLibrary.h"
-#include "EngineInstall.h"
 #include "EnduranceRun.h"
+#include "EngineInstall.h"
 #include "FakeCore.h"
 #include "FakeMedia.h"
+#include "MessagePump.h"
 #include "NebulonWMP.h"
 #include "RecordingEngine.h"
 #include "TempFolder.h"
+#include "NativeText.h"
 #include "WMPInterfaces.h"
-#include "WideText.h"
+#include "WMPPublishedIDs.h"
 
-// The published identifier the test player asks for (the plug-in has its own copy).
-extern "C" const IID IID_IWMPEffects2 =
-    {0x695386EC, 0xAA3C, 0x4618, {0xA5, 0xE1, 0xDD, 0x9A, 0x8B, 0x98, 0x76, 0x32}};
 
 namespace {
 
 const char kPicture[] = "\x89PNG endurance cover";
 
 typedef HRESULT(STDAPICALLTYPE* ServerProc)();
-
-void PumpFor(DWORD inMillis)
-{
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (GetTickCount() - start >= inMillis)
-            break;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (true);
-}
 
 class WMPEndurance : public ::testing::Test {
 protected:
@@ -132,7 +116,7 @@ protected:
         mEngine.AskSoundEveryFrame(512, 512, 2);
 
         IWMPEffects2* fx = nullptr;
-        HRESULT hr = CoCreateInstance(CLSID_Nebulon_WMP, nullptr, CLSCTX_INPROC_SERVER, IID_IWMPEffects2,
+        HRESULT hr = CoCreateInstance(CLSID_Nebulon_WMP, nullptr, CLSCTX_INPROC_SERVER, kWMPIID_IWMPEffects2,
                                       reinterpret_cast<void**>(&fx));
         EXPECT_EQ(S_OK, hr) << "CoCreateInstance of the registered class";
         if (FAILED(hr) || fx == nullptr) {

@@ -7,22 +7,6 @@
 
 namespace enginetest {
 
-std::string Narrow(const std::wstring& inText)
-{
-    std::string out;
-    for (wchar_t c : inText)
-        out += static_cast<char>(c);
-    return out;
-}
-
-std::wstring Widen(const std::string& inText)
-{
-    std::wstring out;
-    for (char c : inText)
-        out += static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return out;
-}
-
 BFFileSpec SpecOf(const std::wstring& inPath)
 {
     BFFileSpec spec;

@@ -10,8 +10,6 @@
 
 namespace enginetest {
 
-std::string Narrow(const std::wstring& inText);   // ASCII only
-std::wstring Widen(const std::string& inText);    // ASCII only
 
 BFFileSpec SpecOf(const std::wstring& inPath);
 std::string PathOf(const BFFileSpec& inSpec);

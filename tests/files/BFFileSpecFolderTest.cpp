@@ -4,7 +4,7 @@
 #include "BFError.h"
 #include "DoubleLibrary.h"
 #include "FileSpecText.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -6,7 +6,7 @@
 #include "BFError.h"
 #include "FileSpecText.h"
 #include "TempFolder.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 #include <gtest/gtest.h>
 #include <string>

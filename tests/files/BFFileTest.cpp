@@ -5,7 +5,7 @@
 #include "FileSpecText.h"
 #include "TempFolder.h"
 #include "TextOf.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 #include <gtest/gtest.h>
 #include <string>

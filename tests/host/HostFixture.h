@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "BFVisualHost.h"
+#include "MessagePump.h"
+#include "QTSysDirValue.h"
 #include "RecordingEngine.h"
+#include "TimerRecorder.h"
 
 namespace hosttest {
 
@@ -22,62 +25,9 @@ const long kMous = 0x4D6F7573;   // "Mous"
 const long kRefr = 0x52656672;   // "Refr"
 const long kTrck = 0x5472636B;   // "Trck"
 
-struct TimerCall {
-    bool     arm;       // SetTimer, else KillTimer
-    HWND     wind;
-    UINT_PTR id;
-    UINT     period;    // SetTimer only
-    BOOL     killed;    // KillTimer's answer: a timer of that window and id existed
-};
-
-// Every SetTimer/KillTimer of the hosts since the last Clear.
-std::vector<TimerCall>& TimerCalls();
-
 // A top-level test window of a class of its own. Hidden unless asked: under Wine with
 // no window manager, hiding or destroying a shown window waits about two seconds.
 HWND MakeWindow(bool inVisible, int inX = 100, int inY = 100, int inW = 320, int inH = 240);
-
-// Dispatches messages until inDone() holds or inTimeoutMS passes; returns inDone().
-// The default is far beyond what a waited-for event needs, so a slow, loaded machine
-// only makes a passing test take longer.
-template <typename F>
-bool PumpUntil(F inDone, DWORD inTimeoutMS = 20000)
-{
-    DWORD start = GetTickCount();
-    while (!inDone()) {
-        if (GetTickCount() - start > inTimeoutMS)
-            return false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            if (inDone())
-                return true;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
-
-// Drops whatever is queued for this thread.
-void DrainQueue();
-
-// Sets the thread's key state so that GetKeyState sees exactly these keys down.
-void SetKeysDown(std::initializer_list<int> inVKeys);
-
-// QTSysDir registered under one root (HKLM or HKCU) for the object's life; the key it
-// creates is removed again. RemoveAll clears the value under both roots.
-class QTSysDirValue {
-public:
-    QTSysDirValue(HKEY inRoot, const std::wstring& inDir);
-    ~QTSysDirValue();
-    bool Ok() const { return mOk; }
-    static void RemoveAll();
-
-private:
-    HKEY mRoot;
-    bool mOk;
-};
 
 // A host whose player answers are scripted; it records what it was asked.
 class ScriptedHost : public BFVisualHost {

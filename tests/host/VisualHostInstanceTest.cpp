@@ -97,7 +97,7 @@ TEST_F(VisualHostInstance, ReleaseStopsOutputThenReleases)
     EXPECT_EQ(inst, calls.back().instance);
     ASSERT_EQ(1u, TimerCalls().size());
     EXPECT_FALSE(TimerCalls()[0].arm);
-    EXPECT_TRUE(TimerCalls()[0].killed);
+    EXPECT_TRUE(TimerCalls()[0].ok);
 
     int before = sEngine.CallCount();
     host.ReleaseInstance();   // none left: nothing
@@ -115,7 +115,7 @@ TEST_F(VisualHostInstance, DestructorAndSpecifyEngineRelease)
     EXPECT_EQ(0, sEngine.LiveInstances());
     ASSERT_FALSE(TimerCalls().empty());
     EXPECT_FALSE(TimerCalls().back().arm);
-    EXPECT_TRUE(TimerCalls().back().killed);
+    EXPECT_TRUE(TimerCalls().back().ok);
 
     BFVisualHost host;
     Start(host);

@@ -71,7 +71,7 @@ TEST_F(VisualHostOutput, NullWindowStopsTimerOfTheOldWindow)
     EXPECT_FALSE(TimerCalls()[0].arm);
     EXPECT_EQ(w, TimerCalls()[0].wind);
     EXPECT_EQ((UINT_PTR)&host, TimerCalls()[0].id);
-    EXPECT_TRUE(TimerCalls()[0].killed);
+    EXPECT_TRUE(TimerCalls()[0].ok);
 
     auto ports = sEngine.Calls(kREC_SetPort);
     ASSERT_EQ(2u, ports.size());
@@ -98,7 +98,7 @@ TEST_F(VisualHostOutput, SecondWindowKillsTimerOfFirst)
     ASSERT_EQ(2u, TimerCalls().size());
     EXPECT_FALSE(TimerCalls()[0].arm);
     EXPECT_EQ(first, TimerCalls()[0].wind);
-    EXPECT_TRUE(TimerCalls()[0].killed);
+    EXPECT_TRUE(TimerCalls()[0].ok);
     EXPECT_TRUE(TimerCalls()[1].arm);
     EXPECT_EQ(second, TimerCalls()[1].wind);
     EXPECT_EQ(host.mOutputWind, second);
@@ -138,7 +138,7 @@ TEST_F(VisualHostOutput, DeviceContextOutput)
         EXPECT_TRUE(host.mWindowOutput);   // left as it was
         ASSERT_EQ(1u, TimerCalls().size());
         EXPECT_FALSE(TimerCalls()[0].arm);
-        EXPECT_TRUE(TimerCalls()[0].killed);
+        EXPECT_TRUE(TimerCalls()[0].ok);
         EXPECT_EQ(0, host.mFrameDelay);
         EXPECT_EQ(-1, host.mTimerInterval);
         host.ReleaseInstance();
@@ -179,7 +179,7 @@ TEST_F(VisualHostOutput, StopOutputClearsOutput)
     EXPECT_EQ(0, host.mFrameDelay);
     EXPECT_EQ(-1, host.mTimerInterval);
     EXPECT_FALSE(TimerCalls().back().arm);
-    EXPECT_TRUE(TimerCalls().back().killed);
+    EXPECT_TRUE(TimerCalls().back().ok);
 }
 
 // The periods the host asks Windows for, from real timer ticks: each is the delay of
@@ -282,7 +282,7 @@ TEST_F(VisualHostOutput, DisablingLeavesDelayZeroAndIntervalOff)
     EXPECT_EQ(-1, host.mTimerInterval);
     ASSERT_FALSE(TimerCalls().empty());
     EXPECT_FALSE(TimerCalls().back().arm);
-    EXPECT_TRUE(TimerCalls().back().killed) << "the running timer was not the one killed";
+    EXPECT_TRUE(TimerCalls().back().ok) << "the running timer was not the one killed";
 
     // No more ticks reach the engine once the timer is off.
     size_t renders = sEngine.Calls(kREC_Render).size();

@@ -1,11 +1,12 @@
 // "GArt"/"RArt": cover art asked of the player ("covr") and given back.
 #include "PluginFixture.h"
+
+#include <memory>
+
 #include "FakeQTML.h"
+#include "QTSysDirValue.h"
 
 namespace {
-
-// Where an installed media library records its folder (value QTSysDir).
-const wchar_t kQTKey[] = L"SOFTWARE\\Apple Computer, Inc.\\QuickTime";
 
 class CoverArtTest : public PluginTest {
 protected:
@@ -58,14 +59,7 @@ TEST_F(CoverArtTest, NoCoverArtFromThePlayerIsFileNotFound)
 TEST_F(CoverArtTest, AHandleThatCannotBeReadWithoutTheMediaLibraryIsLeftAlone)
 {
     // No media library is registered, so the handle cannot be locked.
-    const HKEY roots[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
-    for (HKEY root : roots) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(root, kQTKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            RegDeleteValueW(key, L"QTSysDir");
-            RegCloseKey(key);
-        }
-    }
+    QTSysDirValue::RemoveAll();
     char block[] = "PNG bytes";
     char* blockPtr = block;
     mPlayer.mCoverArt = &blockPtr;
@@ -88,14 +82,8 @@ class CoverArtWithMediaLibraryTest : public CoverArtTest {
 protected:
     void SetUp() override
     {
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kQTKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                                 &key, nullptr));
-        std::wstring dir = FakeQTML::FolderOf(FAKE_QTML_DLL);
-        LONG err = RegSetValueExW(key, L"QTSysDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
-                                  (DWORD)((dir.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-        ASSERT_EQ(ERROR_SUCCESS, err);
+        mQTDir.reset(new QTSysDirValue(HKEY_CURRENT_USER, FakeQTML::FolderOf(FAKE_QTML_DLL)));
+        ASSERT_TRUE(mQTDir->Ok());
         ASSERT_TRUE(mQT.Bind(FAKE_QTML_DLL));
         mQT.Reset();
         CoverArtTest::SetUp();
@@ -104,13 +92,10 @@ protected:
     {
         CoverArtTest::TearDown();
         mQT.Unbind();
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kQTKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            RegDeleteValueW(key, L"QTSysDir");
-            RegCloseKey(key);
-        }
+        mQTDir.reset();
     }
     FakeQTML mQT;
+    std::unique_ptr<QTSysDirValue> mQTDir;
 };
 
 TEST_F(CoverArtWithMediaLibraryTest, CoverArtIsLentLockedAndDisposedWhenGivenBack)

@@ -2,37 +2,12 @@
 
 namespace robust {
 
-namespace {
-
-// Where an installed media library records its folder (value QTSysDir).
-const wchar_t kQTKey[] = L"SOFTWARE\\Apple Computer, Inc.\\QuickTime";
-
-void RemoveQTSysDir()
-{
-    const HKEY roots[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
-    for (HKEY root : roots) {
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(root, kQTKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-            RegDeleteValueW(key, L"QTSysDir");
-            RegCloseKey(key);
-        }
-    }
-}
-
-}  // namespace
-
 void RobustTest::SetUp()
 {
-    RemoveQTSysDir();
+    QTSysDirValue::RemoveAll();
     if (WantMediaLibrary()) {
-        HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kQTKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                                 &key, nullptr));
-        std::wstring dir = FakeQTML::FolderOf(FAKE_QTML_DLL);
-        LONG err = RegSetValueExW(key, L"QTSysDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(dir.c_str()),
-                                  (DWORD)((dir.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-        ASSERT_EQ(ERROR_SUCCESS, err);
+        mQTDir.reset(new QTSysDirValue(HKEY_CURRENT_USER, FakeQTML::FolderOf(FAKE_QTML_DLL)));
+        ASSERT_TRUE(mQTDir->Ok());
         ASSERT_TRUE(mQT.Bind(FAKE_QTML_DLL));
         mQT.Reset();
     }
@@ -63,7 +38,8 @@ void RobustTest::TearDown()
     mEngine.Unbind();
     mInstall.Remove();
     mQT.Unbind();
-    RemoveQTSysDir();
+    mQTDir.reset();
+    QTSysDirValue::RemoveAll();
 }
 
 void RobustTest::StartShowing()

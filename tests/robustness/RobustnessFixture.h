@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "EngineInstall.h"
@@ -15,6 +16,7 @@
 #include "FakePlayerWindows.h"
 #include "FakeQTML.h"
 #include "HostileEngine.h"
+#include "QTSysDirValue.h"
 
 namespace robust {
 
@@ -60,6 +62,7 @@ protected:
     EngineInstall mInstall;
     HostileEngine mEngine;
     FakeQTML mQT;
+    std::unique_ptr<QTSysDirValue> mQTDir;
     FakePlayerWindows mWindows;
     FakeITunes mPlayer;
     RenderVisualData mData;   // a render block of the test's, all 128 (silence) at first

@@ -10,8 +10,10 @@
 #include "EngineInstall.h"
 #include "FakeCore.h"
 #include "HostileEngine.h"
+#include "MessagePump.h"
 #include "NebulonWMP.h"
 #include "WMPInterfaces.h"
+#include "WMPPublishedIDs.h"
 
 namespace {
 
@@ -23,19 +25,6 @@ const long kUnsupported = -55012;
 const long kNoCoverArt = -55104;
 
 typedef HRESULT(STDAPICALLTYPE* GetClassObjectProc)(REFCLSID, REFIID, void**);
-
-void Pump(DWORD inMillis)
-{
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount() - start < inMillis);
-}
 
 class WMPHostile : public ::testing::Test {
 protected:
@@ -76,7 +65,7 @@ protected:
             mCore->Release();
         if (mFrame != nullptr)
             DestroyWindow(mFrame);
-        Pump(0);
+        PumpFor(5);
         if (mDll != nullptr)
             FreeLibrary(mDll);
         CoFreeUnusedLibraries();
@@ -93,7 +82,7 @@ protected:
         ASSERT_NE(nullptr, getClass);
         IClassFactory* factory = nullptr;
         ASSERT_EQ(S_OK, getClass(CLSID_Nebulon_WMP, IID_IClassFactory, reinterpret_cast<void**>(&factory)));
-        HRESULT hr = factory->CreateInstance(nullptr, IID_IWMPEffects2, reinterpret_cast<void**>(&mEffects));
+        HRESULT hr = factory->CreateInstance(nullptr, kWMPIID_IWMPEffects2, reinterpret_cast<void**>(&mEffects));
         factory->Release();
         ASSERT_EQ(S_OK, hr);
         mCore = FakeCore::New();
@@ -125,7 +114,7 @@ protected:
         DWORD start = GetTickCount();
         do {
             mEffects->RenderWindowed(&mLevels, FALSE);
-            Pump(20);
+            PumpFor(20);
         } while (GetTickCount() - start < inMillis);
     }
 
@@ -138,7 +127,7 @@ protected:
             if (GetTickCount() - start > 5000)
                 return false;
             mEffects->RenderWindowed(&mLevels, FALSE);
-            Pump(20);
+            PumpFor(20);
         }
         return true;
     }
@@ -275,7 +264,7 @@ TEST_F(WMPHostile, AnEngineThatCannotStartDrawsNothingAndTheObjectStillAnswers)
         mEffects = nullptr;
         mCore->Release();
         mCore = nullptr;
-        Pump(0);
+        PumpFor(5);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "WideText.h"
+#include "NativeText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "ChildProcess.h"
 #include "TempFolder.h"
 #include "WavFiles.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "CoverArt.h"
 #include "PngPixels.h"
 #include "TempFolder.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 namespace {
 

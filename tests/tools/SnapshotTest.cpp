@@ -18,7 +18,7 @@
 #include "Snapshot.h"
 #include "TempFolder.h"
 #include "WavFiles.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "DoubleLibrary.h"
 #include "TempFolder.h"
 #include "WavFiles.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 namespace {
 

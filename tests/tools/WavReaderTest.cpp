@@ -8,7 +8,7 @@
 #include "TempFolder.h"
 #include "WavFiles.h"
 #include "WavReader.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 namespace {
 

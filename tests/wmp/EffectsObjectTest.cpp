@@ -3,6 +3,7 @@
 #include <string>
 
 #include "PlayerFixture.h"
+#include "WMPPublishedIDs.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
 TEST_F(EffectsObjectTest, AnswersItsTwoFacesAndNothingElse)
 {
     const IID* firstFace[] = {&IID_IUnknown, &IID_IDispatch, &IID_INebulon_WMP};
-    const IID* secondFace[] = {&IID_IWMPEffects, &IID_IWMPEffects2};
+    const IID* secondFace[] = {&kWMPIID_IWMPEffects, &kWMPIID_IWMPEffects2};
     void* first = nullptr;
     ASSERT_EQ(S_OK, mFx->QueryInterface(IID_IUnknown, &first));
     static_cast<IUnknown*>(first)->Release();

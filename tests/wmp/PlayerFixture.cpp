@@ -1,4 +1,5 @@
 #include "PlayerFixture.h"
+#include "WMPPublishedIDs.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void PlayerTest::TearDown()
 IWMPEffects2* PlayerTest::NewEffects()
 {
     IWMPEffects2* effects = nullptr;
-    HRESULT hr = CoCreateInstance(CLSID_Nebulon_WMP, nullptr, CLSCTX_INPROC_SERVER, IID_IWMPEffects2,
+    HRESULT hr = CoCreateInstance(CLSID_Nebulon_WMP, nullptr, CLSCTX_INPROC_SERVER, kWMPIID_IWMPEffects2,
                                   reinterpret_cast<void**>(&effects));
     EXPECT_EQ(S_OK, hr);
     return effects;

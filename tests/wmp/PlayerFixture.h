@@ -12,7 +12,7 @@
 #include "FakeCore.h"
 #include "RecordingEngine.h"
 #include "WMPTestSupport.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 // A TimedLevel block with every waveform and spectrum byte of a channel alike.
 inline TimedLevel Levels(unsigned char inWaveL, unsigned char inWaveR, unsigned char inFreqL,

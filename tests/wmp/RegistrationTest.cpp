@@ -8,7 +8,7 @@
 #include "TempFolder.h"
 #include "WMPRegistrar.h"
 #include "WMPTestSupport.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "NativeText.h"
+#include "WMPPublishedIDs.h"
 #include "WMPTestSupport.h"
-#include "WideText.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST_F(ServerTest, DllGetClassObjectServesOnlyTheOneClass)
     EXPECT_EQ(S_OK, mGetClass(CLSID_Nebulon_WMP, IID_IUnknown, reinterpret_cast<void**>(&unknown)));
     EXPECT_EQ(static_cast<IUnknown*>(first), unknown);
     out = reinterpret_cast<IUnknown*>(0x1);
-    EXPECT_EQ(E_NOINTERFACE, mGetClass(CLSID_Nebulon_WMP, IID_IWMPEffects2, reinterpret_cast<void**>(&out)));
+    EXPECT_EQ(E_NOINTERFACE, mGetClass(CLSID_Nebulon_WMP, kWMPIID_IWMPEffects2, reinterpret_cast<void**>(&out)));
     EXPECT_EQ(nullptr, out);
     unknown->Release();
     second->Release();
@@ -226,7 +227,7 @@ TEST_F(ServerTest, CreateInstanceChecksPointerAndAggregation)
 {
     IClassFactory* factory = Factory();
     ASSERT_NE(nullptr, factory);
-    EXPECT_EQ(E_POINTER, factory->CreateInstance(nullptr, IID_IWMPEffects2, nullptr));
+    EXPECT_EQ(E_POINTER, factory->CreateInstance(nullptr, kWMPIID_IWMPEffects2, nullptr));
 
     // An outer object may only ask for IUnknown; the out pointer is cleared first.
     struct Outer : IUnknown {
@@ -242,7 +243,7 @@ TEST_F(ServerTest, CreateInstanceChecksPointerAndAggregation)
         ULONG STDMETHODCALLTYPE Release() override { return (ULONG) --refs; }
     } outer;
     void* out = reinterpret_cast<void*>(0x1);
-    EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(&outer, IID_IWMPEffects2, &out));
+    EXPECT_EQ(CLASS_E_NOAGGREGATION, factory->CreateInstance(&outer, kWMPIID_IWMPEffects2, &out));
     EXPECT_EQ(nullptr, out);
 
     // Aggregated: the inner unknown is handed out; the faces delegate to the outer object.
@@ -250,7 +251,7 @@ TEST_F(ServerTest, CreateInstanceChecksPointerAndAggregation)
     ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)));
     ASSERT_NE(nullptr, inner);
     IWMPEffects2* effects = nullptr;
-    ASSERT_EQ(S_OK, inner->QueryInterface(IID_IWMPEffects2, reinterpret_cast<void**>(&effects)));
+    ASSERT_EQ(S_OK, inner->QueryInterface(kWMPIID_IWMPEffects2, reinterpret_cast<void**>(&effects)));
     EXPECT_EQ(2, outer.refs);   // the face's reference went to the outer object
     IDispatch* disp = nullptr;
     EXPECT_EQ(E_NOINTERFACE, effects->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&disp)));
@@ -283,7 +284,7 @@ TEST_F(ServerTest, DllCanUnloadNowFollowsObjectsClassObjectAndLocks)
     EXPECT_EQ(S_OK, factory->LockServer(TRUE));
     EXPECT_EQ(S_OK, factory->LockServer(TRUE));
     IWMPEffects2* effects = nullptr;
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IWMPEffects2, reinterpret_cast<void**>(&effects)));
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, kWMPIID_IWMPEffects2, reinterpret_cast<void**>(&effects)));
     factory->Release();
     EXPECT_EQ(S_FALSE, mCanUnload());
     factory = Factory();
@@ -316,7 +317,7 @@ TEST_F(ServerTest, FreedWhileDrawingLeavesNoTimerBehind)
     IClassFactory* factory = Factory();
     ASSERT_NE(nullptr, factory);
     IWMPEffects2* effects = nullptr;
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IWMPEffects2, reinterpret_cast<void**>(&effects)));
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, kWMPIID_IWMPEffects2, reinterpret_cast<void**>(&effects)));
     factory->Release();
     TimedLevel block;
     memset(&block, 128, sizeof(block));

@@ -2,22 +2,6 @@
 
 #include <vector>
 
-void PumpFor(DWORD inMillis)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        DWORD spent = GetTickCount() - start;
-        if (spent >= inMillis)
-            return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, inMillis - spent, QS_ALLINPUT);
-    }
-}
-
 BroadcastCounter::BroadcastCounter()
 {
     mMessage = RegisterWindowMessageW(L"WMPlayer_PluginAddRemove");

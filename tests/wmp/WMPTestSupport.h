@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "MessagePump.h"
 #include "DoubleLibrary.h"
 #include "NebulonWMP.h"
 #include "WMPInterfaces.h"
@@ -39,21 +40,6 @@ public:
 private:
     HRESULT mHR;
 };
-
-// Dispatches this thread's messages for inMillis milliseconds.
-void PumpFor(DWORD inMillis);
-// Dispatches messages until inDone() holds or inMillis pass; whether it held.
-template <typename Pred>
-bool PumpUntil(Pred inDone, DWORD inMillis)
-{
-    DWORD start = GetTickCount();
-    while (!inDone()) {
-        if (GetTickCount() - start > inMillis)
-            return false;
-        PumpFor(10);
-    }
-    return true;
-}
 
 // A hidden top-level window that counts "WMPlayer_PluginAddRemove" messages.
 class BroadcastCounter {

@@ -7,7 +7,7 @@
 #include "DoubleLibrary.h"
 #include "TempFolder.h"
 #include "TextOf.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 using namespace wmptest;
 

@@ -4,28 +4,6 @@
 
 namespace wmptest {
 
-namespace {
-
-const char kWindowClass[] = "PolarWMPHostTestWindow";
-
-std::vector<TimerCall> sTimerCalls;
-
-UINT_PTR WINAPI RecordSetTimer(HWND inWind, UINT_PTR inID, UINT inPeriod, TIMERPROC inProc)
-{
-    UINT_PTR made = SetTimer(inWind, inID, inPeriod, inProc);
-    sTimerCalls.push_back({ true, inWind, inID, inPeriod, made != 0 });
-    return made;
-}
-
-BOOL WINAPI RecordKillTimer(HWND inWind, UINT_PTR inID)
-{
-    BOOL killed = KillTimer(inWind, inID);
-    sTimerCalls.push_back({ false, inWind, inID, 0, killed });
-    return killed;
-}
-
-}  // namespace
-
 std::string MediaPlayerText()
 {
     return "TARG=\"WMP\" Name=\"Windows Media Player\" Real=1 FS=2 Kybd=0 Mous=1 HAud=1" + std::string(26, ' ');
@@ -37,42 +15,9 @@ std::string MediaCenterText()
            std::string(19, ' ');
 }
 
-std::vector<TimerCall>& TimerCalls()
-{
-    return sTimerCalls;
-}
-
 HWND MakeWindow(int inW, int inH, HWND inParent)
 {
-    static bool sRegistered = false;
-    if (!sRegistered) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = kWindowClass;
-        wc.style = CS_DBLCLKS;
-        sRegistered = RegisterClassA(&wc) != 0;
-    }
-    DWORD style = inParent != nullptr ? WS_CHILD : WS_OVERLAPPEDWINDOW;
-    return CreateWindowExA(0, kWindowClass, "wmp host test", style, 0, 0, inW, inH, inParent, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
-}
-
-void DrainQueue()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-void SetKeysDown(std::initializer_list<int> inVKeys)
-{
-    BYTE keys[256] = {};
-    for (int vk : inVKeys)
-        keys[vk] = 0x80;
-    SetKeyboardState(keys);
+    return MakeTestWindow(inParent != nullptr ? WS_CHILD : WS_OVERLAPPEDWINDOW, 0, 0, inW, inH, inParent);
 }
 
 EngineInstall WMPHostTest::sInstall;
@@ -107,8 +52,7 @@ void WMPHostTest::SetUpTestSuite()
     ASSERT_TRUE(sInstall.Install(RECORDING_ENGINE_DLL)) << RECORDING_ENGINE_DLL;
     ASSERT_TRUE(sEngine.Bind(sInstall.InstalledDllA().c_str())) << sInstall.InstalledDllA();
     ASSERT_TRUE(BSTRLedger::Install());
-    BFRedrawTimer::sFuncs.mSetTimer = RecordSetTimer;
-    BFRedrawTimer::sFuncs.mKillTimer = RecordKillTimer;
+    InstallTimerRecorder();
 }
 
 void WMPHostTest::TearDownTestSuite()
@@ -122,7 +66,7 @@ void WMPHostTest::SetUp()
 {
     ASSERT_NE(nullptr, sEngine.lib);
     sEngine.Reset();
-    sTimerCalls.clear();
+    TimerCalls().clear();
     SetKeysDown({});
     BSTRLedger::Reset();
     DrainQueue();

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "EngineInstall.h"
+#include "MessagePump.h"
 #include "RecordingEngine.h"
+#include "TimerRecorder.h"
 #include "WMPVisualHost.h"
 
 // Every field of a host, by reference: the tests' one look inside (WMPVisualHost names
@@ -85,41 +87,9 @@ const long kIBuf = 0x49427566;   // "IBuf"
 std::string MediaPlayerText();
 std::string MediaCenterText();
 
-struct TimerCall {
-    bool     arm;       // SetTimer, else KillTimer
-    HWND     wind;
-    UINT_PTR id;
-    UINT     period;    // SetTimer only
-    BOOL     ok;        // SetTimer gave an id / KillTimer found the timer
-};
-
-// Every SetTimer/KillTimer of the hosts since the test began.
-std::vector<TimerCall>& TimerCalls();
-
-// A top-level window of a test class (hidden: hiding a shown window is slow under Wine).
+// A window of the tests' class (hidden: hiding a shown window is slow under Wine); a
+// child window of inParent when one is given.
 HWND MakeWindow(int inW = 320, int inH = 240, HWND inParent = nullptr);
-
-template <typename F>
-bool PumpUntil(F inDone, DWORD inTimeoutMS = 20000)
-{
-    DWORD start = GetTickCount();
-    while (!inDone()) {
-        if (GetTickCount() - start > inTimeoutMS)
-            return false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            if (inDone())
-                return true;
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
-
-void DrainQueue();
-void SetKeysDown(std::initializer_list<int> inVKeys);
 
 class WMPHostTest : public ::testing::Test {
 protected:

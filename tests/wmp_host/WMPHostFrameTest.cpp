@@ -3,6 +3,7 @@
 // frames run.
 #include "WMPHostFixture.h"
 
+#include "FakeClock.h"
 #include "ImportPatch.h"
 
 using namespace wmptest;
@@ -37,9 +38,13 @@ protected:
         sRealloc = (ReallocProc)FakeSwapImport(exe, "msvcrt.dll", "realloc", (void*)CountRealloc);
         sHeapAlloc = (HeapAllocProc)FakeSwapImport(exe, "kernel32.dll", "HeapAlloc", (void*)CountHeapAlloc);
         ASSERT_NE(nullptr, (void*)sMalloc);
+        // The host's clock, so that playing settles without waiting.
+        ASSERT_TRUE(FakeClock::Install(exe));
+        FakeClock::SetTick(7000000);
     }
     void TearDown() override
     {
+        FakeClock::Uninstall();
         HMODULE exe = GetModuleHandleW(nullptr);
         if (sMalloc)
             FakeSwapImport(exe, "msvcrt.dll", "malloc", (void*)sMalloc);
@@ -79,7 +84,7 @@ TEST_F(WMPHostFrames, FramesAllocateNothing)
     for (int i = 0; i < 1024; ++i)
         levels.waveform[0][i] = levels.frequency[1][i] = (unsigned char)i;
     host.UpdateAudio(11, &levels);
-    Sleep(710);
+    FakeClock::Advance(710);
     host.UpdateAudio(11, &levels);
     ASSERT_TRUE(Fields(host).mAudioSettled);
     ASSERT_TRUE(PumpUntil([] { return sEngine.Calls(kREC_Render).size() >= 1; }));

@@ -12,7 +12,7 @@
 #include "TempFolder.h"
 #include "TextOf.h"
 #include "URLDownload.h"
-#include "WideText.h"
+#include "NativeText.h"
 
 using namespace wmptest;
 

@@ -49,24 +49,6 @@ ULONG STDMETHODCALLTYPE FakeCore::Release()
     return (ULONG) count;
 }
 
-HRESULT STDMETHODCALLTYPE FakeCore::GetTypeInfoCount(UINT* outCount)
-{
-    if (outCount != nullptr)
-        *outCount = 0;
-    return S_OK;
-}
-HRESULT STDMETHODCALLTYPE FakeCore::GetTypeInfo(UINT, LCID, ITypeInfo**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
-{
-    return E_NOTIMPL;
-}
-
-HRESULT STDMETHODCALLTYPE FakeCore::close() { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_URL(BSTR*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::put_URL(BSTR) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_openState(WMPOpenState*) { return E_NOTIMPL; }
-
 HRESULT STDMETHODCALLTYPE FakeCore::get_playState(WMPPlayState* outState)
 {
     ++mPlayStateQueries;
@@ -77,23 +59,6 @@ HRESULT STDMETHODCALLTYPE FakeCore::get_playState(WMPPlayState* outState)
     *outState = mPlayState;
     return S_OK;
 }
-
-HRESULT STDMETHODCALLTYPE FakeCore::get_controls(IWMPControls**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_settings(IWMPSettings**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_currentMedia(IWMPMedia**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::put_currentMedia(IWMPMedia*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_mediaCollection(IWMPMediaCollection**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_playlistCollection(IWMPPlaylistCollection**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_versionInfo(BSTR*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::launchURL(BSTR) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_network(IWMPNetwork**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_currentPlaylist(IWMPPlaylist**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::put_currentPlaylist(IWMPPlaylist*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_cdromCollection(IWMPCdromCollection**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_closedCaption(IWMPClosedCaption**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_isOnline(VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_Error(IWMPError**) { return E_NOTIMPL; }
-HRESULT STDMETHODCALLTYPE FakeCore::get_status(BSTR*) { return E_NOTIMPL; }
 
 HRESULT STDMETHODCALLTYPE FakeCore::EnumConnectionPoints(IEnumConnectionPoints** outEnum)
 {

@@ -9,9 +9,11 @@
 #include <ocidl.h>
 #include <wmp.h>
 
+#include "WMPObjectSkeletons.h"
+
 #include <vector>
 
-class FakeCore : public IWMPCore, public IConnectionPointContainer {
+class FakeCore : public WMPCoreSkeleton, public IConnectionPointContainer {
 public:
     // A new core with one reference, the caller's.
     static FakeCore* New();
@@ -44,35 +46,8 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override;
     ULONG STDMETHODCALLTYPE Release() override;
 
-    // IDispatch: not served
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* outCount) override;
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override;
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override;
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                                     UINT*) override;
-
     // IWMPCore: only the play state is answered
-    HRESULT STDMETHODCALLTYPE close() override;
-    HRESULT STDMETHODCALLTYPE get_URL(BSTR*) override;
-    HRESULT STDMETHODCALLTYPE put_URL(BSTR) override;
-    HRESULT STDMETHODCALLTYPE get_openState(WMPOpenState*) override;
     HRESULT STDMETHODCALLTYPE get_playState(WMPPlayState* outState) override;
-    HRESULT STDMETHODCALLTYPE get_controls(IWMPControls**) override;
-    HRESULT STDMETHODCALLTYPE get_settings(IWMPSettings**) override;
-    HRESULT STDMETHODCALLTYPE get_currentMedia(IWMPMedia**) override;
-    HRESULT STDMETHODCALLTYPE put_currentMedia(IWMPMedia*) override;
-    HRESULT STDMETHODCALLTYPE get_mediaCollection(IWMPMediaCollection**) override;
-    HRESULT STDMETHODCALLTYPE get_playlistCollection(IWMPPlaylistCollection**) override;
-    HRESULT STDMETHODCALLTYPE get_versionInfo(BSTR*) override;
-    HRESULT STDMETHODCALLTYPE launchURL(BSTR) override;
-    HRESULT STDMETHODCALLTYPE get_network(IWMPNetwork**) override;
-    HRESULT STDMETHODCALLTYPE get_currentPlaylist(IWMPPlaylist**) override;
-    HRESULT STDMETHODCALLTYPE put_currentPlaylist(IWMPPlaylist*) override;
-    HRESULT STDMETHODCALLTYPE get_cdromCollection(IWMPCdromCollection**) override;
-    HRESULT STDMETHODCALLTYPE get_closedCaption(IWMPClosedCaption**) override;
-    HRESULT STDMETHODCALLTYPE get_isOnline(VARIANT_BOOL*) override;
-    HRESULT STDMETHODCALLTYPE get_Error(IWMPError**) override;
-    HRESULT STDMETHODCALLTYPE get_status(BSTR*) override;
 
     // IConnectionPointContainer
     HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** outEnum) override;

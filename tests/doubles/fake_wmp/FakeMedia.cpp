@@ -1,13 +1,8 @@
 #include "FakeMedia.h"
 
 #include "BSTRLedger.h"
+#include "WMPPublishedIDs.h"
 
-const IID kFakeIID_IWMPMedia =
-    { 0x94D55E95, 0x3FAC, 0x11D3, { 0xB1, 0x55, 0x00, 0xC0, 0x4F, 0x79, 0xFA, 0xA6 } };
-const IID kFakeIID_IWMPMedia3 =
-    { 0xF118EFC7, 0xF03A, 0x4FB4, { 0x99, 0xC9, 0x1C, 0x02, 0xA5, 0xC1, 0x06, 0x5B } };
-const IID kFakeIID_IWMPMetadataPicture =
-    { 0x5C29BBE0, 0xF87D, 0x4C45, { 0xAA, 0x28, 0xA7, 0x0F, 0x02, 0x30, 0xFF, 0xA9 } };
 
 namespace {
 
@@ -26,7 +21,7 @@ FakePicture::FakePicture(const wchar_t* inURL)
 HRESULT FakePicture::QueryInterface(REFIID inIID, void** outObj)
 {
     if (IsEqualIID(inIID, IID_IUnknown) || IsEqualIID(inIID, IID_IDispatch) ||
-        IsEqualIID(inIID, kFakeIID_IWMPMetadataPicture)) {
+        IsEqualIID(inIID, kWMPIID_IWMPMetadataPicture)) {
         *outObj = static_cast<IWMPMetadataPicture*>(this);
         AddRef();
         return S_OK;
@@ -67,7 +62,7 @@ HRESULT FakePicture::get_URL(BSTR* outURL)
 HRESULT FakeMedia::QueryInterface(REFIID inIID, void** outObj)
 {
     if (IsEqualIID(inIID, IID_IUnknown) || IsEqualIID(inIID, IID_IDispatch) ||
-        IsEqualIID(inIID, kFakeIID_IWMPMedia) || (answersMedia3 && IsEqualIID(inIID, kFakeIID_IWMPMedia3))) {
+        IsEqualIID(inIID, kWMPIID_IWMPMedia) || (answersMedia3 && IsEqualIID(inIID, kWMPIID_IWMPMedia3))) {
         *outObj = static_cast<IWMPMedia3*>(this);
         AddRef();
         return S_OK;

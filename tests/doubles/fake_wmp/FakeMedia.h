@@ -9,15 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "WMPInterfaces.h"
+#include "WMPObjectSkeletons.h"
 
-// The published identifiers, written out here so that the fakes answer only what the
-// player's objects answer.
-extern const IID kFakeIID_IWMPMedia;
-extern const IID kFakeIID_IWMPMedia3;
-extern const IID kFakeIID_IWMPMetadataPicture;
-
-class FakePicture : public IWMPMetadataPicture {
+class FakePicture : public WMPPictureSkeleton {
 public:
     // A null URL: get_URL fails and gives no string.
     explicit FakePicture(const wchar_t* inURL);
@@ -30,14 +24,6 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++refs; }
     ULONG STDMETHODCALLTYPE Release() override { return (ULONG)--refs; }   // owned by the test
 
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
-
     HRESULT STDMETHODCALLTYPE get_mimeType(BSTR* outText) override;
     HRESULT STDMETHODCALLTYPE get_pictureType(BSTR* outText) override;
     HRESULT STDMETHODCALLTYPE get_description(BSTR* outText) override;
@@ -48,7 +34,7 @@ private:
     std::wstring mURL;
 };
 
-class FakeMedia : public IWMPMedia3 {
+class FakeMedia : public WMPMediaSkeleton {
 public:
     FakeMedia() {}
     virtual ~FakeMedia() {}
@@ -74,39 +60,8 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return (ULONG)++refs; }
     ULONG STDMETHODCALLTYPE Release() override { return (ULONG)--refs; }   // owned by the test
 
-    // IDispatch
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
-
-    // IWMPMedia
-    HRESULT STDMETHODCALLTYPE get_isIdentical(IWMPMedia*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+    // IWMPMedia and IWMPMedia3: what the host asks for
     HRESULT STDMETHODCALLTYPE get_sourceURL(BSTR* outURL) override;
-    HRESULT STDMETHODCALLTYPE get_name(BSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE put_name(BSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_imageSourceWidth(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_imageSourceHeight(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_markerCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE getMarkerTime(LONG, double*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE getMarkerName(LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_duration(double*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_durationString(BSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_attributeCount(LONG*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE getAttributeName(LONG, BSTR*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE getItemInfo(BSTR inName, BSTR* outValue) override;
-    HRESULT STDMETHODCALLTYPE setItemInfo(BSTR, BSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE getItemInfoByAtom(LONG, BSTR*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE isMemberOf(IWMPPlaylist*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE isReadOnlyItem(BSTR, VARIANT_BOOL*) override { return E_NOTIMPL; }
-
-    // IWMPMedia2
-    HRESULT STDMETHODCALLTYPE get_error(IWMPErrorItem**) override { return E_NOTIMPL; }
-
-    // IWMPMedia3
-    HRESULT STDMETHODCALLTYPE getAttributeCountByType(BSTR, BSTR, LONG*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE getItemInfoByType(BSTR inType, BSTR inLanguage, LONG inIndex, VARIANT* outValue) override;
 };

@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "NativeText.h"
+
 namespace doubles {
 
 // A path the build gave (a Unix path, reached through Wine's drive Z:) in Windows form.
 inline std::wstring NativePath(const char* inBuildPath)
 {
-    std::wstring out;
-    if (inBuildPath[0] == '/')
-        out = L"Z:";
-    for (const char* p = inBuildPath; *p; ++p)
-        out += (*p == '/') ? L'\\' : (wchar_t)(unsigned char)*p;
-    return out;
+    return ::NativePath(Widen(inBuildPath));
 }
 
 // Copies share the module; the one that unbinds frees it.
