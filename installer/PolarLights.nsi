@@ -114,23 +114,6 @@ VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
 
 !insertmacro MUI_LANGUAGE "English"
 
-
-!define MUI_WELCOMEPAGE_TITLE "Welcome to ${PRODUCT} ${VERSION} Setup"
-!define MUI_WELCOMEPAGE_TEXT "${PRODUCT} draws curtains of polar light that follow the music, as a visualization of Windows Media Player and Windows Media Center and as a visualizer of iTunes.$\r$\n$\r$\nSetup will install ${PRODUCT} ${VERSION} on this computer. Close the players before you go on.$\r$\n$\r$\nClick Next to continue."
-!insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_COMPONENTS
-!insertmacro MUI_PAGE_DIRECTORY
-; The details stay in view until the user goes on: they say what was left out and why.
-!define MUI_FINISHPAGE_NOAUTOCLOSE
-!insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} ${VERSION} is installed.$\r$\n$\r$\nIn Windows Media Player, choose $\"${PRODUCT}$\" among the visualizations; in iTunes, in the visualizer menu.$\r$\n$\r$\nClick Finish to close Setup."
-!insertmacro MUI_PAGE_FINISH
-
-!insertmacro MUI_UNPAGE_CONFIRM
-!insertmacro MUI_UNPAGE_INSTFILES
-
-!insertmacro MUI_LANGUAGE "English"
-
 Var ITunesFolder     ; where the (32-bit) iTunes is, empty when it is not installed
 Var ITunes64Folder   ; where a 64-bit iTunes is, empty when none is installed
 Var X64              ; 1 on 64-bit Windows: the 64-bit parts go in too
