@@ -31,10 +31,10 @@ for _var in SETUP WMP_DLL ITUNES_DLL ENGINE_DLL WMP64_DLL ITUNES64_DLL ENGINE64_
   fi
 done
 
-WINEARCH=win32
+WINEARCH=win32 TOOL_LOADER=wine
 TEMPLATE64="$PREFIXES/x64-template"
 if [[ $CASE == x64_* ]]; then
-  WINEARCH=win64
+  WINEARCH=win64 TOOL_LOADER=/usr/lib/wine/wine64
 fi
 export WINEPREFIX="$PREFIXES/$CASE" WINEARCH WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ "$CASE" = x64_template ]; then
@@ -51,9 +51,14 @@ fail() { echo "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 
 # Wine's output always goes to a file: a wine server started from a command whose output
 # is a pipe keeps that pipe open, and whoever reads it waits for the server.
+# Wine's own tools reg and regedit run as programs of the prefix's architecture: a 32-bit
+# reg in a 64-bit prefix sees the 32-bit registry view only (Debian's wine starts the 32-bit
+# one of a built-in program).
 wine_to() {   # FILE COMMAND...
   local out=$1; shift
-  wine "$@" </dev/null >"$out" 2>&1
+  local loader=wine
+  case $1 in reg|regedit) loader=$TOOL_LOADER ;; esac
+  "$loader" "$@" </dev/null >"$out" 2>&1
 }
 
 reg_query() {   # KEY [OPTIONS]: prints what `wine reg query` prints, without carriage returns
@@ -230,8 +235,11 @@ EOF
 
 # Drawing once makes the plug-in find the engine as it finds it in a player.
 expect_probe() {   # PROBE MODULE ENGINE: the class made by PROBE's client is served by MODULE
-                   # and draws with ENGINE (Windows paths)
-  if ! wine_to "$WORK/probe.txt" "$1" "$WMP_CLSID" --render; then
+                   # and draws with ENGINE (Windows paths; "not loaded": draws without one,
+                   # for which the probe exits 1)
+  local rc=0
+  wine_to "$WORK/probe.txt" "$1" "$WMP_CLSID" --render || rc=$?
+  if [ $rc -ne 0 ] && ! { [ "$3" = "not loaded" ] && [ $rc -eq 1 ]; }; then
     fail "the class could not be created or draw ($1):"; sed 's/^/    /' "$WORK/probe.txt"
   fi
   local got
