@@ -12,8 +12,10 @@
 # installer made with Media Player plug-ins that cannot register) and Only32-Setup.exe (the
 # installer made to install as on 32-bit Windows, as the setups before the 64-bit plug-ins
 # did); TOOLS64: the folder with the 64-bit installer_com_probe.exe.
-# Cases named x64_* run on 64-bit Windows: a 64-bit prefix, copied from the one the case
-# x64_template makes once for the run (making a 64-bit prefix costs four copies of one).
+# Cases named x64_* run on 64-bit Windows, in a 64-bit prefix, the others in a 32-bit one.
+# Each case's prefix is a copy of one made fresh once for the run by the case template
+# (x64_template), which template_removed (x64_template_removed) takes away: making a prefix
+# costs several copies of one.
 # Exit 0 passed, 1 failed.
 set -uo pipefail
 
@@ -32,13 +34,14 @@ for _var in SETUP WMP_DLL ITUNES_DLL ENGINE_DLL WMP64_DLL ITUNES64_DLL ENGINE64_
 done
 
 WINEARCH=win32 TOOL_LOADER=wine
-TEMPLATE64="$PREFIXES/x64-template"
 if [[ $CASE == x64_* ]]; then
   WINEARCH=win64 TOOL_LOADER=/usr/lib/wine/wine64
 fi
+TEMPLATE="$PREFIXES/template-$WINEARCH"
 export WINEPREFIX="$PREFIXES/$CASE" WINEARCH WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ "$CASE" = x64_template ]; then
-  WINEPREFIX=$TEMPLATE64
+MAKES_TEMPLATE=0
+if [ "$CASE" = template ] || [ "$CASE" = x64_template ]; then
+  WINEPREFIX=$TEMPLATE MAKES_TEMPLATE=1
 fi
 C="$WINEPREFIX/drive_c"
 WORK="$PREFIXES/$CASE.work"
@@ -117,9 +120,9 @@ fresh_prefix() {
   wineserver -k >/dev/null 2>&1
   rm -rf "$WINEPREFIX" "$WORK"
   mkdir -p "$WORK"
-  if [ "$WINEARCH" = win64 ] && [ "$CASE" != x64_template ]; then
-    if ! [ -f "$TEMPLATE64/.made" ] || ! cp -a "$TEMPLATE64" "$WINEPREFIX"; then
-      echo "FAIL: no 64-bit prefix to copy in $TEMPLATE64 (made by the case x64_template)"; exit 1
+  if [ $MAKES_TEMPLATE = 0 ]; then
+    if ! [ -f "$TEMPLATE/.made" ] || ! cp -a "$TEMPLATE" "$WINEPREFIX"; then
+      echo "FAIL: no prefix to copy in $TEMPLATE (made by the case template or x64_template)"; exit 1
     fi
     rm -f "$WINEPREFIX/.made"
     return
@@ -850,26 +853,27 @@ case_x64_wizard() {
   expect_uninstalled_x64 before
 }
 
-# The 64-bit prefix the x64 cases copy, made once; x64_template_removed takes it away.
-case_x64_template() {
+# The prefix the cases copy, made once; template_removed takes it away.
+case_template() {
   wineserver -w
   touch "$WINEPREFIX/.made"
 }
+case_x64_template() { case_template; }
 
-if ! declare -F "case_$CASE" >/dev/null && [ "$CASE" != x64_template_removed ]; then
-  echo "no such case: $CASE"; exit 2
-fi
-if [ "$CASE" = x64_template_removed ]; then
-  rm -rf "$TEMPLATE64" "$PREFIXES/x64_template.work"
+if [ "$CASE" = template_removed ] || [ "$CASE" = x64_template_removed ]; then
+  rm -rf "$TEMPLATE" "$PREFIXES/${CASE%_removed}.work"
   echo "passed: $CASE"
   exit 0
+fi
+if ! declare -F "case_$CASE" >/dev/null; then
+  echo "no such case: $CASE"; exit 2
 fi
 fresh_prefix
 "case_$CASE"
 wineserver -k >/dev/null 2>&1
 if [ "$FAILURES" -eq 0 ]; then
   # kept for a look when the case failed; the template for the cases that copy it
-  [ "$CASE" = x64_template ] || rm -rf "$WINEPREFIX"
+  [ $MAKES_TEMPLATE = 1 ] || rm -rf "$WINEPREFIX"
   rm -rf "$WORK"
   echo "passed: $CASE"
   exit 0
