@@ -138,7 +138,11 @@ fresh_prefix() {
 # folders are left out: the uninstaller runs from a copy there that goes at the next start.
 snapshot() {   # NAME
   local reg="$WORK/$1.reg"
-  wine_to /dev/null regedit /E "Z:${reg//\//\\}" 'HKEY_LOCAL_MACHINE\Software'
+  local rc=0
+  wine_to "$WORK/regedit.txt" regedit /E "Z:${reg//\//\\}" 'HKEY_LOCAL_MACHINE\Software' || rc=$?
+  if [ $rc -ne 0 ] || ! [ -s "$reg" ]; then
+    fail "regedit /E for the snapshot $1 exited $rc:"; sed 's/^/    /' "$WORK/regedit.txt"
+  fi
   # Wine itself lists the network adapters there once a process asks for them.
   iconv -f UTF-16 -t UTF-8 "$reg" | tr -d '\r' |
     awk '/^\[/ { skip = index($0, "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards") == 1 }
