@@ -63,13 +63,23 @@ void PLBandWorkers::Start(int inWorkers)
     if (inWorkers > kMaxWorkers)
         inWorkers = kMaxWorkers;
     while (mHelpers + 1 < inWorkers) {
+        // Each helper holds the library loaded and lets go of it as it ends: a host that
+        // frees the library without releasing the instance leaves the helpers asleep in
+        // code that is still there.
+        HMODULE library = nullptr;
+        if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                reinterpret_cast<LPCWSTR>(&PLBandWorkers::HelperMain), &library))
+            break;
         Helper& helper = mHelper[mHelpers];
         helper.owner = this;
         helper.worker = mHelpers + 1;
+        helper.library = library;
         HANDLE thread = CreateThread(nullptr, kHelperStack, HelperMain, &helper, STACK_SIZE_PARAM_IS_A_RESERVATION,
                                      nullptr);
-        if (thread == nullptr)
+        if (thread == nullptr) {
+            FreeLibrary(library);
             break;   // fewer helpers; the bands are shared among those there are
+        }
         mThreads[mHelpers++] = thread;
     }
 }
@@ -91,7 +101,9 @@ void PLBandWorkers::Stop()
 DWORD WINAPI PLBandWorkers::HelperMain(void* inHelper)
 {
     Helper* helper = static_cast<Helper*>(inHelper);
+    HMODULE library = helper->library;
     helper->owner->Serve(helper->worker);
+    FreeLibraryAndExitThread(library, 0);   // the library may go with this reference
     return 0;
 }
 

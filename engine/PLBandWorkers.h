@@ -46,7 +46,8 @@ private:
 
     // Where one thread sleeps until it is given a run (a helper) or until the bands are
     // done (the caller). One sleeper per gate, so a wake never queues on a shared lock.
-    struct alignas(64) Gate {
+    // (Not aligned to cache lines: instances come from malloc, which aligns to 8 bytes.)
+    struct Gate {
         SRWLOCK            lock;
         CONDITION_VARIABLE wake;
         volatile LONG      round;      // the run this helper is to join
@@ -54,7 +55,8 @@ private:
     };
     struct Helper {
         PLBandWorkers* owner;
-        int            worker;   // 1 to mHelpers
+        int            worker;    // 1 to mHelpers
+        HMODULE        library;   // the helper's own reference to this library
     };
 
     static DWORD WINAPI HelperMain(void* inHelper);

@@ -179,3 +179,40 @@ TEST_F(EngineTest, ReleaseInsideTheSoundRequestEndsTheWorkersToo)
     EXPECT_TRUE(released);
     EXPECT_EQ(ProcessThreads(), before);
 }
+
+// A host that frees the library while an instance is still live (it breaks the rules):
+// the instance's workers keep the library loaded, so the player does not crash when one
+// wakes in it. The copy of the library stays with the leaked instance until the process
+// ends.
+TEST(EngineLibraryTest, LibraryFreedUnderALiveInstanceStaysLoadedForItsWorkers)
+{
+    if (UsableCores() < 2)
+        GTEST_SKIP() << "the process may use one core only: the instance has no workers";
+    wchar_t temp[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+    std::wstring copy = std::wstring(temp) + L"PolarLightsReference_leaked" + std::to_wstring(GetCurrentProcessId()) +
+                        L".dll";
+    ASSERT_TRUE(CopyFileW(doubles::NativePath(REFERENCE_ENGINE_DLL).c_str(), copy.c_str(), FALSE));
+    HMODULE lib = LoadLibraryW(copy.c_str());
+    ASSERT_NE(lib, nullptr);
+    auto getAPI = reinterpret_cast<BFGetVisualAPIProc>(
+        reinterpret_cast<void*>(GetProcAddress(lib, BF_GET_VISUAL_API_NAME)));
+    ASSERT_NE(getAPI, nullptr);
+    BFVisualAPI* api = nullptr;
+    ASSERT_EQ(getAPI(kBFVisualAPIVersion, &api, 0), 0);
+    FakeHost host;
+    host.sound = FakeSound::kLoud;
+    BFInstanceRef inst = host.Create(api);
+    ASSERT_NE(inst, nullptr);
+    TestCanvas canvas(1920, 1080);
+    BFRect rect = { 0, 0, 1920, 1080 };
+    ASSERT_EQ(api->SetPortFcn(inst, canvas.DC(), &rect, kBFOutput_DC), 0);
+    for (int i = 0; i < 3; ++i)
+        api->RenderFcn(inst, 0, kBFRender_Frame | kBFRender_NoWindow);
+    ASSERT_EQ(canvas.CountNear(kWhole, 0x00FF00FF, 0), 0);
+
+    FreeLibrary(lib);
+    EXPECT_EQ(GetModuleHandleW(copy.c_str()), lib) << "unloaded under the instance's workers";
+    Sleep(100);   // the workers go to sleep in the library's code
+    EXPECT_EQ(GetModuleHandleW(copy.c_str()), lib);
+}

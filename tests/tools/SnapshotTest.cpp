@@ -93,8 +93,9 @@ TEST(Snapshot, WritesTheClientAreaAsAnOpaquePNG)
 // ---------------------------------------------------------------------------------------
 // The stand-ins' pictures.
 
-const int kWidth = 480;
-const int kHeight = 360;
+// Wider than 1280: a picture the engine draws in bands on all its workers.
+const int kWidth = 1920;
+const int kHeight = 1080;
 
 bool Exists(const char* inBuildPath)
 {

@@ -1,5 +1,6 @@
-// Test interface of the fake QuickTime.qts: the six media-library calls the hosts make,
-// each recorded, with handles a test creates. Its GlobalToLocal subtracts an origin the
+// Interface of the fake QuickTime.qts, the media library of the iTunes stand-in and the
+// tests: the six media-library calls the hosts make, each recorded, with handles a test
+// (or the stand-in) creates. Its GlobalToLocal subtracts an origin the
 // test sets, so a converted point shows which way it was converted. Tests include this
 // header and bind the module with FakeQTML::Bind (after the host loaded it, or first).
 #pragma once

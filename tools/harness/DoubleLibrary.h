@@ -1,5 +1,5 @@
-// What the bindings of the test doubles (RecordingEngine.h, FakeQTML.h) and the tests
-// that copy built DLLs around share: the Windows form of a build path, and a loaded
+// What the bindings of the helper libraries (RecordingEngine.h, FakeQTML.h, the tests'
+// doubles) and the programs that copy built DLLs around share: the Windows form of a build path, and a loaded
 // module whose exports are bound by name into typed function pointers and whose call
 // log is read entry by entry.
 #pragma once

@@ -1,6 +1,6 @@
 // Swaps one imported function of a loaded module by rewriting its import address table,
-// so a test can put its own clock or a counting wrapper under the plug-in's calls.
-// Used by FakeClock and by the plug-in tests.
+// so a test, the benchmark or the engine probe can put its own clock or a counting
+// wrapper under the plug-in's calls.
 #pragma once
 
 #include <windows.h>

@@ -1,7 +1,7 @@
-// Test interface of RecordingEngine.dll, a visual engine that draws nothing: it records
-// every call it gets, answers with scripted frame delays and command results, and calls
-// back into its host when a test asks. Tests include this header and bind the DLL with
-// RecordingEngine::Bind (LoadLibrary + GetProcAddress).
+// Interface of RecordingEngine.dll, a visual engine that draws nothing: it records every
+// call it gets, answers with scripted frame delays and command results, and calls back
+// into its host when asked. The tests and the stand-ins' "--engine recording" include
+// this header and bind the DLL with RecordingEngine::Bind (LoadLibrary + GetProcAddress).
 //
 // The log lives in the loaded module: a test reaches the copy its host loaded by binding
 // the same file (LoadLibraryW of that path gives the same module). EngineDesc's display
