@@ -10,6 +10,9 @@
 
 #include "BFFourCC.h"
 
+// The bridge program's file, installed beside each plug-in that may need it.
+constexpr char kBFBridgeProgramName[] = "PolarLightsBridge32.exe";
+
 const uint32_t kBFBridgeMagic   = 0x504C4272;   // "PLBr"
 const uint32_t kBFBridgeVersion = 1;
 
@@ -55,7 +58,8 @@ enum : int {
     kBFBridgeExitDone = 0,        // asked to quit
     kBFBridgeExitUsage = 2,       // no channel name, or the channel cannot be opened
     kBFBridgeExitRefused = 3,     // a message broke the rules: the channel is not trusted
-    kBFBridgeExitOrphaned = 4     // the plug-in's process ended
+    kBFBridgeExitOrphaned = 4,    // the plug-in's process ended
+    kBFBridgeExitFault = 5        // the engine faulted
 };
 
 struct BFBridgeHeader {

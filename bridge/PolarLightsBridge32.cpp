@@ -13,7 +13,7 @@ namespace {
 // debugger: the plug-in sees the process gone and ends its session.
 LONG WINAPI EndOnFault(EXCEPTION_POINTERS*)
 {
-    TerminateProcess(GetCurrentProcess(), (UINT)kBFBridgeExitRefused);
+    TerminateProcess(GetCurrentProcess(), (UINT)kBFBridgeExitFault);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 

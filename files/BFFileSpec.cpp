@@ -57,6 +57,7 @@ FolderIDs FolderIDsFor(OSFolderType inType)
     case kBFFolderSystemDriveRoot:
     case kBFFolderWindows:         return { CSIDL_WINDOWS, CSIDL_SYSTEM };
     case kBFFolderUserProfile:     return { CSIDL_DESKTOPDIRECTORY, CSIDL_DESKTOP };
+    case kBFFolderProgramFilesX86: return { CSIDL_PROGRAM_FILESX86, -1 };
     default:                       return { CSIDL_DESKTOP, -1 };
     }
 }

@@ -20,7 +20,8 @@ enum : unsigned char {
     kBFFolderUserAppData2     = 8,
     kBFFolderSystemDriveRoot  = 9,
     kBFFolderWindows          = 10,
-    kBFFolderUserProfile      = 11
+    kBFFolderUserProfile      = 11,
+    kBFFolderProgramFilesX86  = 12    // where 32-bit programs are installed on 64-bit Windows
 };
 
 // The system calls behind the module and shell-folder assignments. The defaults take

@@ -82,6 +82,24 @@ BFBridgeSession* BFBridgeSession::At(int inIndex)
     return inIndex >= 0 && inIndex < kMaxSessions ? sSessions[inIndex] : nullptr;
 }
 
+long BFBridgeSession::ProgramBesideThisModule(BFFileSpec* outProgram)
+{
+    if (outProgram == nullptr)
+        return kBFErrBadParam;
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&sSessions), &module))
+        return BFError::TranslateErr(GetLastError(), kBFErrDomainOS);
+    BFFileSpec self;
+    long err = self.AssignFromModule(module);
+    if (err != 0)
+        return err;
+    BFFileSpec folder;
+    folder.AssignParent(self);
+    outProgram->AssignRelativePath(kBFBridgeProgramName, -1, folder);
+    return 0;
+}
+
 BFBridgeSession::BFBridgeSession()
     : mIndex(-1), mRunning(false), mEnding(kBFBridgeNotEnded), mSequence(0), mDepth(0), mInCallback(0),
       mNextLoan(0), mNextPicture(0)

@@ -68,6 +68,9 @@ public:
 
     // The session a table slot belongs to (the entry points find theirs by it).
     static BFBridgeSession* At(int inIndex);
+    // "PolarLightsBridge32.exe" in the folder of the module this code is linked into
+    // (the plug-in's DLL: the bridge is installed beside each 64-bit plug-in).
+    static long ProgramBesideThisModule(BFFileSpec* outProgram);
 
 private:
     struct Instance {

@@ -51,6 +51,8 @@ long BFVisualAPISession::GetEnginesDir(int inIndex, BFFileSpec* outFolder)
         type = kBFFolderProgramFiles;
     else if (inIndex == 1)
         type = kBFFolderCommonProgFiles;
+    else if (inIndex == 2 && sizeof(void*) == 8)
+        type = kBFFolderProgramFilesX86;   // a 32-bit engine's, run through the bridge
     else
         return kBFErrBadParam;
 
@@ -176,6 +178,10 @@ long BFVisualAPISession::StartSessionFromDynamicLib(const BFFileSpec& inLibrary)
     EndSession();
 
     long err = mLibSession.StartSession(inLibrary);
+    // Not found here: a library of the other processor, which a 64-bit plug-in can
+    // still run when it is a 32-bit engine. (A 32-bit plug-in has no such bridge.)
+    if (err == kBFErrFileNotFound && sizeof(void*) == 8)
+        return StartBridgedSession(inLibrary);
     if (err == 0) {
         mGetAPIFcn = reinterpret_cast<BFGetVisualAPIProc>(mLibSession.GetSymbol(BF_GET_VISUAL_API_NAME));
         mReleaseAPIFcn = reinterpret_cast<BFReleaseVisualAPIProc>(
@@ -203,8 +209,30 @@ long BFVisualAPISession::StartSessionFromDynamicLib(const BFFileSpec& inLibrary)
     return 0;
 }
 
+long BFVisualAPISession::StartBridgedSession(const BFFileSpec& inLibrary)
+{
+    BFFileSpec program;
+    long err = BFBridgeSession::ProgramBesideThisModule(&program);
+    if (err == 0)
+        err = mBridge.Start(program, inLibrary);
+    if (err != 0) {
+        mEngineName.Clear(0);
+        return err;
+    }
+    mAPI = mBridge.API();
+    if (mEngineName.Length() == 0)
+        mEngineName.Assign(mBridge.EngineName());
+    return 0;
+}
+
 void BFVisualAPISession::EndSession()
 {
+    if (mBridge.IsOpen()) {
+        mBridge.End();
+        mAPI = nullptr;
+        mEngineName.Clear(0);
+        return;
+    }
     if (!mLibSession.SessionOpen())
         return;
     if (mReleaseAPIFcn != nullptr)

@@ -10,6 +10,7 @@
 #include "BFEngineInfo.h"
 #include "BFVisualAPI.h"
 #include "SharedLibSession.h"
+#include "BFBridgeSession.h"
 
 // The engine both plug-ins drive, found by this name.
 extern const char kBFEngineName[];
@@ -43,16 +44,24 @@ public:
     // as GetEngineInfo leaves them.
     static long FindEngine(const char* inName, UtilStr* outName, BFFileSpec* outLibrary);
 
-    bool SessionOpen() const { return mLibSession.SessionOpen(); }
+    bool SessionOpen() const { return mLibSession.SessionOpen() || mBridge.IsOpen(); }
+    // The engine runs in a bridge process (a 32-bit engine for a 64-bit plug-in).
+    bool Bridged() const { return mBridge.IsOpen(); }
     const UtilStr& EngineName() const { return mEngineName; }
     BFVisualAPI* API() const { return mAPI; }
 
 protected:
     // Engines folder number inIndex: 0 under program files, 1 under common program
-    // files; any other index is kBFErrBadParam, which ends a search.
+    // files, and in a 64-bit process 2 under the 32-bit program files folder (where a
+    // 32-bit engine is installed); any other index is kBFErrBadParam, which ends a search.
     static long GetEnginesDir(int inIndex, BFFileSpec* outFolder);
 
+    // A library built for the other processor cannot be loaded here; the bridge program
+    // beside this plug-in runs it in a process of its own.
+    long StartBridgedSession(const BFFileSpec& inLibrary);
+
     SharedLibSession       mLibSession;
+    BFBridgeSession        mBridge;       // open instead of mLibSession for such a library
     UtilStr                mEngineName;   // display name while open
 
 public:

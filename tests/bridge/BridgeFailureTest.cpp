@@ -63,9 +63,16 @@ TEST_F(BridgeFailureTest, EngineCrashingInsideAFrameEndsTheSession)
     BFInstanceRef instance = StartHostile("crash");
     ASSERT_NE(nullptr, instance);
     DWORD bridge = mSession.BridgeProcessId();
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, bridge);
+    ASSERT_NE(nullptr, process);
     EXPECT_EQ(BFBridgeSession::kIdleDelayMS, mSession.API()->RenderFcn(instance, 0, kBFRender_Frame));
     EXPECT_EQ(kBFBridgeEndedDied, mSession.Ending());
     ExpectEngineGone(instance, bridge);
+    DWORD code = 0;
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 10000));
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    EXPECT_EQ((DWORD)kBFBridgeExitFault, code);   // ended by itself at once, no debugger in between
     mSession.End();
     EXPECT_FALSE(mSession.IsOpen());
     EXPECT_EQ(kBFBridgeEndedDied, mSession.Ending());

@@ -134,8 +134,16 @@ TEST(EngineDir, EnginesFoldersByIndex)
     EXPECT_EQ(PathOf(folder), Narrow(ProgramFilesDir() + L"\\Brightfold"));
     EXPECT_EQ(EngineSearch::GetEnginesDir(1, &folder), 0);
     EXPECT_EQ(PathOf(folder), Narrow(CommonProgramFilesDir() + L"\\Brightfold"));
+    // A 64-bit process also looks where 32-bit programs are installed.
+    bool x64 = sizeof(void*) == 8;
+    if (x64) {
+        EngineInstall c(ProgramFilesX86Dir(), name);
+        EXPECT_EQ(EngineSearch::GetEnginesDir(2, &folder), 0);
+        EXPECT_EQ(PathOf(folder), Narrow(ProgramFilesX86Dir() + L"\\Brightfold"));
+    }
     for (int index : {2, 3, -1})
-        EXPECT_EQ(EngineSearch::GetEnginesDir(index, &folder), kBFErrBadParam) << index;
+        if (index != 2 || !x64)
+            EXPECT_EQ(EngineSearch::GetEnginesDir(index, &folder), kBFErrBadParam) << index;
 }
 
 TEST(EngineDir, MissingEnginesFolder)

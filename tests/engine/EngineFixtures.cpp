@@ -41,6 +41,7 @@ static std::wstring ShellFolder(int inCSIDL)
 
 std::wstring ProgramFilesDir() { return ShellFolder(CSIDL_PROGRAM_FILES); }
 std::wstring CommonProgramFilesDir() { return ShellFolder(CSIDL_PROGRAM_FILES_COMMON); }
+std::wstring ProgramFilesX86Dir() { return ShellFolder(CSIDL_PROGRAM_FILESX86); }
 
 bool IsFolder(const std::wstring& inPath)
 {

@@ -20,6 +20,7 @@ bool IsLoaded(const std::wstring& inPath);
 std::wstring CurrentDir();
 std::wstring ProgramFilesDir();        // e.g. C:\Program Files
 std::wstring CommonProgramFilesDir();  // e.g. C:\Program Files\Common Files
+std::wstring ProgramFilesX86Dir();     // where 32-bit programs go: C:\Program Files (x86) on x64
 
 bool IsFolder(const std::wstring& inPath);
 bool IsFile(const std::wstring& inPath);

@@ -145,7 +145,7 @@ TEST_F(FakeShellTest, ShellNotLoaded)
 TEST_F(FakeShellTest, FolderTypeTable)
 {
     // Every folder the table names answers with a path of its own identifier.
-    const int ids[] = { 0, 2, 5, 16, 26, 35, 36, 37, 38, 43 };
+    const int ids[] = { 0, 2, 5, 16, 26, 35, 36, 37, 38, 42, 43 };
     for (int id : ids)
         mShell.byFolderPath[id] = L"R:\\f" + std::to_wstring(id);
     struct { int type; const char* path; const char* firstCall; } cases[] = {
@@ -161,7 +161,8 @@ TEST_F(FakeShellTest, FolderTypeTable)
         { 9, "R:\\", "path 36" },            // the root of the Windows folder's drive
         { 10, "R:\\f36", "path 36" },
         { 11, "R:", "path 16" },             // then the parent step
-        { 12, "R:\\f0", "path 0" },
+        { 12, "R:\\f42", "path 42" },           // where 32-bit programs are installed
+        { 13, "R:\\f0", "path 0" },
         { 255, "R:\\f0", "path 0" },
     };
     for (const auto& c : cases) {

@@ -102,7 +102,7 @@ TEST_F(RegistrationTest, APlayerThatRefusesTheNewerSetGetsTheOlderRegistration)
     ASSERT_EQ(2u, calls.size());
     EXPECT_EQ(it107::kPlayerRegisterVisualPluginMessage, calls[0].selector);
     EXPECT_EQ(kPlayerRegisterVisualPluginMessage, calls[1].selector);
-    EXPECT_EQ(124u, calls[1].info.messageInfoSize);
+    EXPECT_EQ(sizeof(void*) == 8 ? 144u : 124u, calls[1].info.messageInfoSize);   // the 10.5 record's size
     EXPECT_EQ(kITMessageSet105, mPlayer.Set());
     ASSERT_NE(nullptr, mPlayer.Handler());
 

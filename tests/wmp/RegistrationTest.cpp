@@ -183,9 +183,16 @@ TEST_F(RegistrationTest, AFolderOfAnyNameRegistersExactlyTheClassAndUnregistersW
         SysFreeString(path);
         RegTree registered;
         ASSERT_TRUE(ReadRegTree(L"", &registered));
+        // A 64-bit process's type-library registration also writes the library and its
+        // interface into the 32-bit view (the system's doing: the keys are shared between
+        // the views), and takes them away again with it.
+        const std::wstring typeLib32 = std::wstring(L"Wow6432Node\\") + kTypeLibKey;
+        const std::wstring interface32 = std::wstring(L"Wow6432Node\\") + kInterfaceKey;
+        const bool k64 = sizeof(void*) == 8;
         for (const std::wstring& key : ChangedKeys(before, registered))
             EXPECT_TRUE(IsAtOrBelow(key, kClassKey) || IsAtOrBelow(key, kTypeLibKey) ||
-                        IsAtOrBelow(key, kInterfaceKey))
+                        IsAtOrBelow(key, kInterfaceKey) ||
+                        (k64 && (IsAtOrBelow(key, typeLib32.c_str()) || IsAtOrBelow(key, interface32.c_str()))))
                 << "registration touched " << Narrow(key);
 
         IUnknown* object = nullptr;
