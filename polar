@@ -112,9 +112,10 @@ configure_and_build_one() {
   cmake --build "$1"
 }
 
+# The 64-bit build first: the installer, made in the 32-bit one, carries its DLLs.
 configure_and_build() {
-  configure_and_build_one "$BUILD" mingw-i686.cmake "$PREFIX"
   configure_and_build_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
+  configure_and_build_one "$BUILD" mingw-i686.cmake "$PREFIX"
 }
 
 # The portable code built natively (32-bit, clang, sanitizers, libFuzzer): tests/native.
