@@ -298,7 +298,7 @@ TEST(BFFileSpecOSFolder, RealShell)
 }
 
 // This program's other libraries load the shell before any test starts, so the question
-// is asked in a child program with only the file specifications linked in (see
+// is asked in a child program with only the file locations (BFFileSpec) linked in (see
 // shell_free/): it must find the shell absent, get the answers of a process without one,
 // and still be without it afterwards.
 TEST(BFFileSpecOSFolder, NeverLoadsTheShell)

@@ -1,5 +1,5 @@
 // files_shell_free_child: asks BFFileSpec for well-known folders in a process that has
-// nothing but the file specifications linked in, so that nothing loaded the shell before,
+// nothing but the file locations (BFFileSpec) linked in, so that nothing loaded the shell before,
 // and says whether asking loaded it. Exit code 0 when the shell stayed out and the answers
 // were those of a process without a shell; 1 when asking loaded it; 2 when it was loaded
 // before the first question (no check possible); 3 for other answers.
