@@ -6,6 +6,8 @@
 
 #include "ChildProcesses.h"
 #include "FakeCore.h"
+#include "FakeMedia.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -105,6 +107,69 @@ TEST_F(BridgedEngineTest, WindowlessOutputArrivesAsPixelsInThePlayersDC)
     player.Count(drawnArea, &inside, &outside);
     EXPECT_GE(inside, (rect.right - rect.left) * (rect.bottom - rect.top));
     EXPECT_EQ(0, outside);
+}
+
+// The 32-bit recording engine through the bridge (the session's other steps run bridged
+// in PlayerSessionTest.cpp).
+class BridgedRecordingTest : public PlayerTest {
+protected:
+    bool Bridged() const override { return true; }
+};
+
+TEST_F(BridgedRecordingTest, TheItemsTextsAndPictureReachTheEngineAndThePictureComesBack)
+{
+    TempFolder folder;
+    const std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'c') + "end of cover";
+    folder.WriteFile("cover.png", bytes);
+    FakePicture picture(Widen(folder.PathOf("cover.png")).c_str());
+    FakeMedia media;
+    media.attributes[L"Title"] = L"Aurora \u00e9t\u00e9";
+    media.attributes[L"Artist"] = L"North";
+    media.attributes[L"WM/AlbumTitle"] = L"Lights";
+    media.picture = &picture;
+
+    IWMPEffects2* fx = NewEffects();
+    ASSERT_NE(nullptr, fx);
+    mLeft.push_back(fx);
+    FakeCore* core = FakeCore::New();
+    core->mPlayState = wmppsPlaying;
+    ASSERT_EQ(S_OK, fx->SetCore(core));
+    ASSERT_EQ(S_OK, fx->Create(mVis));
+    TimedLevel block = Levels(128, 128, 0, 0);
+    Feed(fx, block, 200);
+    ASSERT_EQ(1u, Count(kREC_CreateInstance));
+
+    // Every frame from now on borrows the picture and gives it back.
+    ScriptCallback(kREC_Render, kBFReq_GetCoverArt, kREC_ArgImageRef);
+    ScriptCallback(kREC_Render, kBFReq_ReleaseCoverArt, kREC_ArgImageRef);
+    size_t tracks = Count(kREC_Command, kBFMsg_Track);
+    ASSERT_EQ(S_OK, fx->NotifyNewMedia(&media));
+    std::vector<REC_Call> trck = Calls(kREC_Command, kBFMsg_Track);
+    ASSERT_EQ(tracks + 1, trck.size());
+    EXPECT_EQ(std::wstring(L"Aurora \u00e9t\u00e9"), trck.back().track.title);
+    EXPECT_EQ(std::wstring(L"North"), trck.back().track.artist);
+    EXPECT_EQ(std::wstring(L"Lights"), trck.back().track.album);
+
+    size_t lent = Count(kREC_Callback, kBFReq_GetCoverArt);
+    ASSERT_TRUE(WaitForMore(kREC_Callback, lent + 2, kBFReq_GetCoverArt));
+    std::vector<REC_Call> loans = Calls(kREC_Callback, kBFReq_GetCoverArt);
+    std::vector<REC_Call> returns = Calls(kREC_Callback, kBFReq_ReleaseCoverArt);
+    ASSERT_EQ(loans.size(), returns.size());
+    for (size_t i = lent; i < loans.size(); ++i) {
+        EXPECT_EQ(0, loans[i].result) << "loan " << i;
+        EXPECT_EQ((long)bytes.size(), loans[i].after.image.size) << "loan " << i;
+        EXPECT_EQ(0, returns[i].result) << "return " << i;
+    }
+    EXPECT_EQ(bytes, mEngine.LastPictureBytes());
+
+    ASSERT_EQ(S_OK, fx->Destroy());
+    ASSERT_EQ(S_OK, fx->SetCore(nullptr));
+    mLeft.clear();
+    EXPECT_EQ(0u, fx->Release());
+    EXPECT_EQ(0, mEngine.LiveInstances());
+    EXPECT_EQ(1, picture.refs);
+    EXPECT_EQ(nullptr, GetModuleHandleW(mInstall.InstalledDll().c_str()));
+    core->Release();
 }
 
 // One bridge per engine session: started with the first window, ended with the last

@@ -1,14 +1,17 @@
 // A test player drives the effects object through a whole session as Media Player does,
-// and the engine's log shows what reached it.
+// and the engine's log shows what reached it: from an engine in the plug-in's process and
+// (64-bit) from the 32-bit engine through the bridge.
 #include "PlayerFixture.h"
 
 namespace {
+
+class SessionTest : public EngineRunsTest {};
 
 // "GetS" factors: waveform scale x 0.0027, spectrum 0.2 per bin.
 const float kWaveFactor = 0.0027f;
 const float kSpectrumFactor = 0.2f;
 
-TEST_F(PlayerTest, MediaPlayerSessionReachesTheEngine)
+TEST_P(SessionTest, MediaPlayerSessionReachesTheEngine)
 {
     ScriptSoundData();
     FakeCore* core = FakeCore::New();
@@ -99,7 +102,11 @@ TEST_F(PlayerTest, MediaPlayerSessionReachesTheEngine)
     TimedLevel levels = block;
     EXPECT_EQ(S_OK, fx->Render(&levels, dc, &rect));
     ports = Calls(kREC_SetPort);
-    EXPECT_EQ((void*) dc, ports.back().port);
+    // Through the bridge the engine draws into the bridge's picture, copied into the DC.
+    if (Bridged())
+        EXPECT_NE(nullptr, ports.back().port);
+    else
+        EXPECT_EQ((void*) dc, ports.back().port);
     ASSERT_TRUE(ports.back().hasRect);
     EXPECT_EQ(0, ports.back().rect.left);
     EXPECT_EQ(0, ports.back().rect.top);
@@ -124,7 +131,7 @@ TEST_F(PlayerTest, MediaPlayerSessionReachesTheEngine)
     core->Release();
 }
 
-TEST_F(PlayerTest, PlayStateOfTheCoreBecomesTheEnginesCode)
+TEST_P(SessionTest, PlayStateOfTheCoreBecomesTheEnginesCode)
 {
     ScriptCallback(kREC_Render, kBFReq_GetPlayState, kREC_ArgPlayState);
     FakeCore* core = FakeCore::New();
@@ -172,6 +179,8 @@ TEST_F(PlayerTest, PlayStateOfTheCoreBecomesTheEnginesCode)
     DeleteDC(dc);
     core->Release();
 }
+
+POLAR_ENGINE_RUNS(SessionTest);
 
 TEST_F(PlayerTest, RenderFullScreenIsRenderWindowedWithoutARefresh)
 {
