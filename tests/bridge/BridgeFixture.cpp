@@ -1,7 +1,6 @@
 // The bridge tests' fixture and test host.
 #include "BridgeFixture.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "BFMemoryProbe.h"

@@ -114,7 +114,87 @@ TEST_F(BridgedEngineTest, WindowlessOutputArrivesAsPixelsInThePlayersDC)
 class BridgedRecordingTest : public PlayerTest {
 protected:
     bool Bridged() const override { return true; }
+
+    // An effects object of a playing core, drawing into the window: the engine has its
+    // instance in the bridge.
+    IWMPEffects2* Started()
+    {
+        IWMPEffects2* fx = NewEffects();
+        if (fx == nullptr)
+            return nullptr;
+        mLeft.push_back(fx);
+        mCore = FakeCore::New();
+        mCore->mPlayState = wmppsPlaying;
+        EXPECT_EQ(S_OK, fx->SetCore(mCore));
+        EXPECT_EQ(S_OK, fx->Create(mVis));
+        Feed(fx, Levels(128, 128, 0, 0), 200);
+        EXPECT_EQ(1u, Count(kREC_CreateInstance));
+        return fx;
+    }
+    void TearDown() override
+    {
+        PlayerTest::TearDown();
+        if (mCore != nullptr)
+            mCore->Release();
+        EXPECT_EQ(nullptr, GetModuleHandleW(mInstall.InstalledDll().c_str()));
+    }
+
+    FakeCore* mCore = nullptr;
 };
+
+// The keys the player's main window was sent.
+std::vector<WPARAM> sPlayerKeys;
+LRESULT CALLBACK PlayerWindowProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
+{
+    if (inMsg == WM_SYSKEYDOWN)
+        sPlayerKeys.push_back(inWParam);
+    return DefWindowProcA(inWind, inMsg, inWParam, inLParam);
+}
+
+TEST_F(BridgedRecordingTest, FullScreenRequestsFromTheEngineReachThePlayer)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = PlayerWindowProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "WMPlayerApp";
+    RegisterClassA(&wc);
+    HWND player = CreateWindowExA(0, "WMPlayerApp", "player", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, player);
+    ASSERT_NE(nullptr, Started());
+    struct Case {
+        const char* what;
+        long code;
+        long argKind;
+        intptr_t arg1;
+        long want;
+        std::vector<WPARAM> wantKeys;   // Alt+Enter: the player's own full-screen toggle
+    } cases[] = {
+        {"enter", kBFReq_SetFullscreen, kREC_ArgValue, 1, 0, {VK_RETURN}},
+        {"leave while windowed", kBFReq_SetFullscreen, kREC_ArgValue, 0, 0, {}},
+        {"preferred mode: Media Player keeps none", kBFReq_FullscreenPrefs, kREC_ArgFullscreenRes, 0, -55012, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sPlayerKeys.clear();
+        REC_Script script = {};
+        script.duringEntry = kREC_Render;
+        script.code = c.code;
+        script.argKind = c.argKind;
+        script.arg1 = c.arg1;
+        script.res = {800, 600, 32, 0};
+        size_t before = Count(kREC_Callback, c.code);
+        mEngine.AddScript(&script);
+        ASSERT_TRUE(WaitForMore(kREC_Callback, before, c.code));
+        PumpFor(50);   // what was posted to the player
+        std::vector<REC_Call> asked = Calls(kREC_Callback, c.code);
+        ASSERT_EQ(before + 1, asked.size());
+        EXPECT_EQ(c.want, asked.back().result);
+        EXPECT_EQ(c.wantKeys, sPlayerKeys);
+    }
+    DestroyWindow(player);
+    UnregisterClassA("WMPlayerApp", wc.hInstance);
+}
 
 TEST_F(BridgedRecordingTest, TheItemsTextsAndPictureReachTheEngineAndThePictureComesBack)
 {
@@ -128,16 +208,8 @@ TEST_F(BridgedRecordingTest, TheItemsTextsAndPictureReachTheEngineAndThePictureC
     media.attributes[L"WM/AlbumTitle"] = L"Lights";
     media.picture = &picture;
 
-    IWMPEffects2* fx = NewEffects();
+    IWMPEffects2* fx = Started();
     ASSERT_NE(nullptr, fx);
-    mLeft.push_back(fx);
-    FakeCore* core = FakeCore::New();
-    core->mPlayState = wmppsPlaying;
-    ASSERT_EQ(S_OK, fx->SetCore(core));
-    ASSERT_EQ(S_OK, fx->Create(mVis));
-    TimedLevel block = Levels(128, 128, 0, 0);
-    Feed(fx, block, 200);
-    ASSERT_EQ(1u, Count(kREC_CreateInstance));
 
     // Every frame from now on borrows the picture and gives it back.
     ScriptCallback(kREC_Render, kBFReq_GetCoverArt, kREC_ArgImageRef);
@@ -168,8 +240,6 @@ TEST_F(BridgedRecordingTest, TheItemsTextsAndPictureReachTheEngineAndThePictureC
     EXPECT_EQ(0u, fx->Release());
     EXPECT_EQ(0, mEngine.LiveInstances());
     EXPECT_EQ(1, picture.refs);
-    EXPECT_EQ(nullptr, GetModuleHandleW(mInstall.InstalledDll().c_str()));
-    core->Release();
 }
 
 // One bridge per engine session: started with the first window, ended with the last

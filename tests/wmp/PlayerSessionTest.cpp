@@ -77,6 +77,14 @@ TEST_P(SessionTest, MediaPlayerSessionReachesTheEngine)
     EXPECT_EQ(0x810000, joys[0].arg1);
     EXPECT_EQ(180, joys[0].arg2);
     EXPECT_EQ(S_FALSE, fx->OnWindowMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), &result));
+    // A click is the engine's when it takes it: where, and which button.
+    mEngine.SetCommandResult(1);
+    EXPECT_EQ(S_OK, fx->OnWindowMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(12, 34), &result));
+    mEngine.SetCommandResult(0);
+    std::vector<REC_Call> clicks = Calls(kREC_Command, kBFMsg_Mouse);
+    ASSERT_EQ(1u, clicks.size());
+    EXPECT_EQ((intptr_t)MAKELPARAM(12, 34), clicks[0].arg1);
+    EXPECT_EQ(0x10, clicks[0].arg2);
 
     // Full screen shows in the next hand-over of the window, here after a resize.
     EXPECT_EQ(S_OK, fx->GoFullscreen(TRUE));
