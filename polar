@@ -101,21 +101,27 @@ setup_prefix() {
   wait $p64
 }
 
-# configure_and_build_one FOLDER TOOLCHAIN PREFIX
+# configure_and_build_one FOLDER TOOLCHAIN PREFIX [TARGET...]: every target without one
 configure_and_build_one() {
-  if [ ! -f "$1/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$1" -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" \
+  local folder="$1" toolchain="$2" prefix="$3"
+  shift 3
+  if [ ! -f "$folder/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$folder" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$toolchain" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DPOLAR_WINEPREFIX="$3" >/dev/null
+      -DPOLAR_WINEPREFIX="$prefix" >/dev/null
   fi
-  cmake --build "$1"
+  if [ $# -gt 0 ]; then cmake --build "$folder" --target "$@"; else cmake --build "$folder"; fi
 }
 
-# The 64-bit build first: the installer, made in the 32-bit one, carries its DLLs.
+# The 64-bit DLLs first: the installer, made in the 32-bit build, carries them. Then the
+# 32-bit build, then the rest of the 64-bit one, which puts the 32-bit bridge program beside
+# its plug-ins.
 configure_and_build() {
-  configure_and_build_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
+  configure_and_build_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64" \
+    PolarLights_WMP PolarLights_iTunes PolarLightsReference
   configure_and_build_one "$BUILD" mingw-i686.cmake "$PREFIX"
+  configure_and_build_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
 }
 
 # The portable code built natively (32-bit, clang, sanitizers, libFuzzer): tests/native.
