@@ -101,21 +101,25 @@ setup_prefix() {
   wait $p64
 }
 
-# configure_and_build_one FOLDER TOOLCHAIN PREFIX
-configure_and_build_one() {
+# configure_one FOLDER TOOLCHAIN PREFIX
+configure_one() {
   if [ ! -f "$1/build.ninja" ]; then
     cmake -S "$ROOT" -B "$1" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DPOLAR_WINEPREFIX="$3" >/dev/null
   fi
-  cmake --build "$1"
 }
 
-# The 64-bit build first: the installer, made in the 32-bit one, carries its DLLs.
+# The 64-bit build first: the installer, made in the 32-bit one, carries its DLLs. The
+# 64-bit build in turn puts the 32-bit build's bridge program beside its plug-ins, so that
+# one program is built before it.
 configure_and_build() {
-  configure_and_build_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
-  configure_and_build_one "$BUILD" mingw-i686.cmake "$PREFIX"
+  configure_one "$BUILD" mingw-i686.cmake "$PREFIX"
+  configure_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
+  cmake --build "$BUILD" --target PolarLightsBridge32
+  cmake --build "$BUILD64"
+  cmake --build "$BUILD"
 }
 
 # The portable code built natively (32-bit, clang, sanitizers, libFuzzer): tests/native.
