@@ -15,8 +15,10 @@
 #                         the reference engine; writes out/itunes.png and out/wmp.png and prints a report
 #                         (ARGS: --wav FILE, --seconds N, --size WxH, --title/--artist/--album TEXT,
 #                         --cover FILE, --engine reference|recording, --itunes-set 10.5 for the older
-#                         iTunes messages instead of today's; --arch x64 plays the 64-bit plug-ins
-#                         with the 64-bit engine and writes into out/x64/)
+#                         iTunes messages instead of today's, --windowless for the Media Player
+#                         plug-in's windowless output; --arch x64 plays the 64-bit plug-ins
+#                         with the 64-bit engine and writes into out/x64/, and with --engine
+#                         bridged with the 32-bit engine through the bridge)
 # POLAR_BUILD chooses the build folder (default: build/ in the checkout); the 64-bit build is
 # the folder x64 inside it.
 set -euo pipefail
