@@ -161,13 +161,13 @@ TEST_F(BridgeFailureTest, BridgeBreakingTheChannelsRulesIsGivenUp)
         mHost = TestHost();
         long err = mSession.Start(BuiltFile(ROGUE_BRIDGE_EXE), BuiltFile(BRIDGED_HOSTILE_ENGINE_DLL));
         if (c.atStart) {
-            EXPECT_EQ(kBFErrNotAvailable, err);
+            EXPECT_EQ(kBFErrNotAvailable, err) << "system error " << mSession.StartSystemError();
             EXPECT_FALSE(mSession.IsOpen());
             EXPECT_EQ(c.want, mSession.Ending());
             EXPECT_EQ(0u, mSession.BridgeProcessId());
             continue;
         }
-        ASSERT_EQ(0, err);
+        ASSERT_EQ(0, err) << "system error " << mSession.StartSystemError();
         EXPECT_STREQ("Rogue", mSession.EngineName());
         BFInstanceRef instance = Create();
         ASSERT_NE(nullptr, instance);
