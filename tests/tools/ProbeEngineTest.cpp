@@ -88,13 +88,13 @@ protected:
         ASSERT_NE(nullptr, mReleaseAPI);
     }
 
-    TempFolder             mDir;
-    std::string            mProbePath, mRecorderPath;
-    EngineFiguresSection   mSection;
-    RecordingEngine        mRecorder;
     HMODULE                mProbe = nullptr;
     BFGetVisualAPIProc     mGetAPI = nullptr;
     BFReleaseVisualAPIProc mReleaseAPI = nullptr;
+    TempFolder             mDir;
+    std::string            mProbePath, mRecorderPath;
+    EngineFiguresSection   mSection;   // the stand-in's side of the record
+    RecordingEngine        mRecorder;  // the engine behind the probe
 };
 
 TEST_F(ProbeEngineTest, PassesEveryCallThroughAndNotesItInTheRecord)
@@ -108,14 +108,14 @@ TEST_F(ProbeEngineTest, PassesEveryCallThroughAndNotesItInTheRecord)
     mRecorder.SetFrameDelays(delays, 1);
     mRecorder.SetCommandResult(7);
     mRecorder.AskSoundEveryFrame(64, 16, 2);
-    REC_Script art = {};
-    art.duringEntry = kREC_SetPort;
-    art.code = kBFReq_GetCoverArt;
-    art.argKind = kREC_ArgImageRef;
-    mRecorder.AddScript(&art);
-    art.duringEntry = kREC_Command;
-    art.code = kBFReq_ReleaseCoverArt;
-    mRecorder.AddScript(&art);
+    // The cover art asked for in SetPort and given back in the command.
+    for (long entry : {kREC_SetPort, kREC_Command}) {
+        REC_Script art = {};
+        art.duringEntry = entry;
+        art.code = entry == kREC_SetPort ? kBFReq_GetCoverArt : kBFReq_ReleaseCoverArt;
+        art.argKind = kREC_ArgImageRef;
+        mRecorder.AddScript(&art);
+    }
     ASSERT_NO_FATAL_FAILURE(LoadProbe());
 
     BFVisualAPI* api = nullptr;
@@ -213,24 +213,15 @@ TEST_F(ProbeEngineTest, RunsNoEngineButTheNamedOneBesideIt)
     // Another engine where a path in the record could lead.
     mDir.MakeFolder("elsewhere");
     Copy(mDir, RECORDING_ENGINE_DLL, "elsewhere\\Other.dll");
-    struct Case {
-        const char* what;
-        bool        record;        // a record is made and named in the environment
-        const char* engineFile;
-    } cases[] = {
-        {"no record", false, ""},
-        {"a folder in the name", true, "elsewhere\\Other.dll"},
-        {"a folder up", true, "..\\RecordingEngine.dll"},
-        {"a drive", true, "C:RecordingEngine.dll"},
-        {"a missing library", true, "Missing.dll"},
-        {"no name", true, ""},
-    };
+    // The engine file each record names (null: no record is named in the environment).
+    const char* const engineFiles[] = {nullptr, "elsewhere\\Other.dll", "..\\RecordingEngine.dll",
+                                       "C:RecordingEngine.dll", "Missing.dll", ""};
     ASSERT_NO_FATAL_FAILURE(LoadProbe());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const char* file : engineFiles) {
+        SCOPED_TRACE(file != nullptr ? std::string("\"") + file + "\"" : std::string("no record"));
         std::string error;
-        if (c.record) {
-            ASSERT_TRUE(mSection.Create(c.engineFile, &error)) << error;
+        if (file != nullptr) {
+            ASSERT_TRUE(mSection.Create(file, &error)) << error;
         }
         BFVisualAPI* api = reinterpret_cast<BFVisualAPI*>(1);
         EXPECT_EQ(kBFErrNotAvailable, mGetAPI(kBFVisualAPIVersion, &api, 0));
