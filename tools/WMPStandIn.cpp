@@ -23,6 +23,7 @@
 #include "EngineProbe.h"
 #include "FakePlayerWindows.h"
 #include "NebulonIDs.h"
+#include "OffscreenPictures.h"
 #include "PlayerLevels.h"
 #include "Snapshot.h"
 #include "StandInCore.h"
@@ -49,54 +50,7 @@ const char kVisualClass[] = "PolarStandInVisualization";
 
 IWMPEffects2* sEffects = nullptr;   // while the visualization window may get messages
 
-// The windowless player's pictures. The plug-in draws a frame whenever it is given another
-// device context or rectangle, so the frames go into the two in turn, as a player that
-// keeps a picture on screen while it has the next one drawn.
-struct OffscreenPictures {
-    HDC     dc[2] = {};
-    HBITMAP bitmap[2] = {};
-    HGDIOBJ old[2] = {};
-    int     width = 0, height = 0;
-    int     shown = -1;   // the one in the window, -1 before the first frame
-
-    bool Create(HWND inWind, int inWidth, int inHeight)
-    {
-        HDC windowDC = GetDC(inWind);
-        for (int i = 0; i < 2 && windowDC != nullptr; i++) {
-            dc[i] = CreateCompatibleDC(windowDC);
-            bitmap[i] = dc[i] ? CreateCompatibleBitmap(windowDC, inWidth, inHeight) : nullptr;
-            if (bitmap[i] != nullptr)
-                old[i] = SelectObject(dc[i], bitmap[i]);
-        }
-        if (windowDC != nullptr)
-            ReleaseDC(inWind, windowDC);
-        width = inWidth;
-        height = inHeight;
-        return bitmap[0] != nullptr && bitmap[1] != nullptr;
-    }
-    void Destroy()
-    {
-        for (int i = 0; i < 2; i++) {
-            if (dc[i] != nullptr && old[i] != nullptr)
-                SelectObject(dc[i], old[i]);
-            if (bitmap[i] != nullptr)
-                DeleteObject(bitmap[i]);
-            if (dc[i] != nullptr)
-                DeleteDC(dc[i]);
-            dc[i] = nullptr;
-            bitmap[i] = nullptr;
-            old[i] = nullptr;
-        }
-        shown = -1;
-    }
-    // The picture last drawn, into the window's device context.
-    void Show(HDC inWindowDC) const
-    {
-        if (shown >= 0)
-            BitBlt(inWindowDC, 0, 0, width, height, dc[shown], 0, 0, SRCCOPY);
-    }
-};
-OffscreenPictures sOffscreen;
+OffscreenPictures sOffscreen;   // --windowless
 
 // The visualization window: the plug-in sees each message first, as in the player.
 LRESULT CALLBACK VisualProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
@@ -181,10 +135,10 @@ std::wstring MimeTypeOf(const std::vector<unsigned char>& inBytes)
 // then that picture into the window.
 HRESULT RenderWindowless(IWMPEffects2* inEffects, TimedLevel* inLevel, HWND inVisual)
 {
-    int next = sOffscreen.shown == 0 ? 1 : 0;
+    int next = sOffscreen.Next();
     RECT rect = {0, 0, sOffscreen.width, sOffscreen.height};
     HRESULT hr = inEffects->Render(inLevel, sOffscreen.dc[next], &rect);
-    sOffscreen.shown = next;
+    sOffscreen.Shown(next);
     HDC dc = GetDC(inVisual);
     if (dc != nullptr) {
         sOffscreen.Show(dc);
