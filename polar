@@ -113,12 +113,13 @@ configure_one() {
   fi
 }
 
-# The 64-bit build first: the installer, made in the 32-bit one, carries its DLLs. The
-# 64-bit build in turn puts the 32-bit build's bridge program beside its plug-ins, so that
-# one program is built before it.
+# Each build needs a part of the other: the 32-bit one's installer carries the 64-bit
+# plug-ins and engine (its configuration checks they are there), and the 64-bit one puts the
+# 32-bit bridge program beside its plug-ins. So those parts are built first.
 configure_and_build() {
-  configure_one "$BUILD" mingw-i686.cmake "$PREFIX"
   configure_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
+  cmake --build "$BUILD64" --target PolarLights_WMP PolarLights_iTunes PolarLightsReference
+  configure_one "$BUILD" mingw-i686.cmake "$PREFIX"
   cmake --build "$BUILD" --target PolarLightsBridge32
   cmake --build "$BUILD64"
   cmake --build "$BUILD"
