@@ -102,21 +102,26 @@ setup_prefix() {
   wait $p64
 }
 
-# configure_and_build_one FOLDER TOOLCHAIN PREFIX
-configure_and_build_one() {
+# configure_one FOLDER TOOLCHAIN PREFIX
+configure_one() {
   if [ ! -f "$1/build.ninja" ]; then
     cmake -S "$ROOT" -B "$1" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DPOLAR_WINEPREFIX="$3" >/dev/null
   fi
-  cmake --build "$1"
 }
 
-# The 64-bit build first: the installer, made in the 32-bit one, carries its DLLs.
+# The two builds need a piece of each other: the 32-bit one's installer carries the 64-bit
+# plug-ins and engine (and its configuration checks they are there), and the 64-bit one puts
+# the 32-bit bridge program beside its plug-ins. So: the 64-bit deliverables, then the whole
+# 32-bit build, then the rest of the 64-bit one.
 configure_and_build() {
-  configure_and_build_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
-  configure_and_build_one "$BUILD" mingw-i686.cmake "$PREFIX"
+  configure_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
+  cmake --build "$BUILD64" --target PolarLights_WMP PolarLights_iTunes PolarLightsReference
+  configure_one "$BUILD" mingw-i686.cmake "$PREFIX"
+  cmake --build "$BUILD"
+  cmake --build "$BUILD64"
 }
 
 # The portable code built natively (32-bit, clang, sanitizers, libFuzzer): tests/native.
