@@ -6,9 +6,10 @@
 #   ./polar test [ARGS]   build, then run the whole suite of both architectures under Wine and
 #                         Xvfb (ARGS go to ctest; the 64-bit tests' names begin with "x64.")
 #   ./polar bench [SECTIONS]  build, then print the benchmark table (Markdown); the host rows
-#                         (itunes, wmp) also for x64
+#                         (itunes, wmp) and the bridged frame (bridge) also for x64
 #   ./polar endurance [N] build, then load, use and unload each plug-in N times (default 10000)
-#                         in one process, printing the TLS index, handles, heap and memory it holds
+#                         in one process, printing the TLS index, handles, heap and memory it holds;
+#                         the 32-bit plug-ins first, then the 64-bit ones
 #   ./polar fuzz [SECONDS]  build the native sanitizer build, then run every fuzz target for
 #                         SECONDS (default 600) in parallel; the grown corpus is kept
 #   ./polar run [ARGS]    build, then play a few seconds through each plug-in in a stand-in player with
@@ -199,8 +200,14 @@ case "$cmd" in
     setup_packages
     configure_and_build
     setup_prefix
+    # Both architectures, one after the other; a failure of the first does not skip the second.
     export POLAR_ENDURANCE_CYCLES="${1:-10000}"
-    in_session "$BUILD/wine-run.sh" "$BUILD/tests/endurance/test_endurance.exe" "${@:2}"
+    rc=0
+    for b in "$BUILD" "$BUILD64"; do
+      [ "$b" = "$BUILD64" ] && log "the 64-bit plug-ins"
+      in_session "$b/wine-run.sh" "$b/tests/endurance/test_endurance.exe" "${@:2}" || rc=$?
+    done
+    exit $rc
     ;;
   fuzz)
     setup_packages
@@ -211,10 +218,11 @@ case "$cmd" in
     setup_packages
     configure_and_build
     setup_prefix
-    # The host rows (sections itunes and wmp) are measured for x64 as well, printed as rows
-    # that follow the 32-bit run's table.
+    # The host rows (sections itunes and wmp) and the bridged frame (a 64-bit plug-in with a
+    # 32-bit engine) are measured for x64 as well, printed as rows that follow the 32-bit
+    # run's table.
     host_sections=()
-    for s in itunes wmp; do
+    for s in itunes wmp bridge; do
       if [ $# -eq 0 ] || [[ " $* " == *" $s "* ]]; then host_sections+=("$s"); fi
     done
     in_session "$BUILD/wine-run.sh" "$BUILD/bench/PolarBench.exe" "$@"

@@ -107,12 +107,14 @@ LRESULT CALLBACK PlainProc(HWND inWind, UINT inMsg, WPARAM inW, LPARAM inL)
     return DefWindowProcW(inWind, inMsg, inW, inL);
 }
 
-// One engine's frame in-process and bridged, side by side.
-void CompareFrames(BenchTable& ioTable, const char* inLabel, const char* inEngine, HWND inWind, long inFrames)
+// One engine's frame in-process and bridged, side by side (in a 64-bit process the
+// bridged one is the same engine as the 32-bit build makes it).
+void CompareFrames(BenchTable& ioTable, const char* inLabel, const char* inEngine, const char* inBridgedEngine,
+                   HWND inWind, long inFrames)
 {
     BenchFigure figures[2];
     for (int bridged = 0; bridged < 2; ++bridged) {
-        EngineUnderTest engine(inEngine, bridged != 0);
+        EngineUnderTest engine(bridged != 0 ? inBridgedEngine : inEngine, bridged != 0);
         if (!engine.Show(inWind)) {
             ioTable.Add({inLabel, bridged ? "bridge or engine did not start" : "engine could not be loaded", "", "",
                          "", "not measured"});
@@ -149,12 +151,13 @@ void BenchBridge(BenchTable& ioTable)
     }
 
     CompareFrames(ioTable, "bridged frame, engine that draws nothing (`RenderFcn` with one \"GetS\")",
-                  POLAR_NULL_ENGINE_DLL, wind, 2000);
-    CompareFrames(ioTable, "bridged frame, reference engine at 640×480", POLAR_REFERENCE_ENGINE_DLL, wind, 60);
+                  POLAR_NULL_ENGINE_DLL, POLAR_BRIDGED_NULL_ENGINE_DLL, wind, 2000);
+    CompareFrames(ioTable, "bridged frame, reference engine at 640×480", POLAR_REFERENCE_ENGINE_DLL,
+                  POLAR_BRIDGED_REFERENCE_ENGINE_DLL, wind, 60);
 
     // Pacing: frames drawn as soon as the delay the engine asked for has passed.
     {
-        EngineUnderTest engine(POLAR_REFERENCE_ENGINE_DLL, true);
+        EngineUnderTest engine(POLAR_BRIDGED_REFERENCE_ENGINE_DLL, true);
         const char* label = "bridged reference engine pacing over 5 s (engine asks 60 per second)";
         if (!engine.Show(wind)) {
             ioTable.Add({label, "bridge or engine did not start", "", "", "", "not measured"});

@@ -101,7 +101,7 @@ long BFBridgeSession::ProgramBesideThisModule(BFFileSpec* outProgram)
 }
 
 BFBridgeSession::BFBridgeSession()
-    : mIndex(-1), mRunning(false), mEnding(kBFBridgeNotEnded), mSequence(0), mDepth(0), mInCallback(0),
+    : mIndex(-1), mRunning(false), mEnding(kBFBridgeNotEnded), mStartSystemError(0), mSequence(0), mDepth(0), mInCallback(0),
       mNextLoan(0), mNextPicture(0)
 {
     for (Instance& inst : mInstances) {
@@ -135,14 +135,18 @@ long BFBridgeSession::Start(const BFFileSpec& inBridge, const BFFileSpec& inLibr
     if (index < 0)
         return kBFErrNotAvailable;
 
+    mStartSystemError = 0;
     long err = mChannel.Create();
-    if (err != 0)
+    if (err != 0) {
+        mStartSystemError = GetLastError();
         return err;
+    }
     BFBridgeLoadRequest load = {(uint32_t)GetCurrentProcessId(), (uint32_t)path.Length()};
     memcpy(mChannel.Data(), &load, sizeof(load));
     memcpy(mChannel.Data() + sizeof(load), path.CStr(), (size_t)path.Length());
     err = mProcess.Start(inBridge, mChannel.Name());
     if (err != 0) {
+        mStartSystemError = GetLastError();
         mChannel.Close();
         return err;
     }

@@ -56,6 +56,9 @@ public:
     // The bridge's process, while it runs (tests end it from outside).
     DWORD BridgeProcessId() const { return mProcess.Id(); }
     const wchar_t* ChannelName() const { return mChannel.Name(); }
+    // The system's error code when the last Start could not make the channel or the
+    // process (0 otherwise): the framework's code alone may not tell which call failed.
+    DWORD StartSystemError() const { return mStartSystemError; }
 
     // The table's entry points.
     long CreateInstance(BFInstanceRef* outInstance, intptr_t inReserved, BFCallbackProc inCallback, void* inRef,
@@ -106,6 +109,7 @@ private:
     int             mIndex;      // in the session table; -1 when not open
     bool            mRunning;
     BFBridgeEnding  mEnding;
+    DWORD           mStartSystemError;
     BFBridgeChannel mChannel;
     BFBridgeProcess mProcess;
     uint32_t        mSequence;

@@ -51,7 +51,7 @@ protected:
     BFInstanceRef StartHostile(const char* inMode)
     {
         SetEnvironmentVariableA("HOS_BRIDGE_MODE", inMode);
-        EXPECT_EQ(0, Start(HOSTILE_ENGINE_DLL));
+        EXPECT_EQ(0, Start(BRIDGED_HOSTILE_ENGINE_DLL));
         BFInstanceRef instance = Create();
         EXPECT_NE(nullptr, instance);
         return instance;
@@ -159,15 +159,15 @@ TEST_F(BridgeFailureTest, BridgeBreakingTheChannelsRulesIsGivenUp)
         SCOPED_TRACE(c.mode);
         SetEnvironmentVariableA("ROGUE_BRIDGE_MODE", c.mode);
         mHost = TestHost();
-        long err = mSession.Start(BuiltFile(ROGUE_BRIDGE_EXE), BuiltFile(RECORDING_ENGINE_DLL));
+        long err = mSession.Start(BuiltFile(ROGUE_BRIDGE_EXE), BuiltFile(BRIDGED_HOSTILE_ENGINE_DLL));
         if (c.atStart) {
-            EXPECT_EQ(kBFErrNotAvailable, err);
+            EXPECT_EQ(kBFErrNotAvailable, err) << "system error " << mSession.StartSystemError();
             EXPECT_FALSE(mSession.IsOpen());
             EXPECT_EQ(c.want, mSession.Ending());
             EXPECT_EQ(0u, mSession.BridgeProcessId());
             continue;
         }
-        ASSERT_EQ(0, err);
+        ASSERT_EQ(0, err) << "system error " << mSession.StartSystemError();
         EXPECT_STREQ("Rogue", mSession.EngineName());
         BFInstanceRef instance = Create();
         ASSERT_NE(nullptr, instance);
@@ -199,7 +199,7 @@ TEST_F(BridgeFailureTest, BridgeEndsWithItsPlayer)
         SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
         std::wstring commandLine = L"\"" + doubles::NativePath(BRIDGE_PLAYER_EXE) + L"\" \"" +
                                    doubles::NativePath(BRIDGE_EXE) + L"\" \"" +
-                                   doubles::NativePath(HOSTILE_ENGINE_DLL) + L"\" " + mode;
+                                   doubles::NativePath(BRIDGED_HOSTILE_ENGINE_DLL) + L"\" " + mode;
         STARTUPINFOW startup = {};
         startup.cb = sizeof(startup);
         startup.dwFlags = STARTF_USESTDHANDLES;

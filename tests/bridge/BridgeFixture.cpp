@@ -78,14 +78,16 @@ void BridgeTest::SetUpTestSuite()
     char name[64];
     snprintf(name, sizeof(name), "Local\\PolarBridgeTestRecorder-%lu", (unsigned long)GetCurrentProcessId());
     SetEnvironmentVariableA("REC_SHARED_STATE", name);
-    if (sRecorder.lib == nullptr) {
+    // Its shared log is read in this process's own layout: only where both are 32-bit.
+    if (sizeof(void*) == 4 && sRecorder.lib == nullptr) {
         ASSERT_TRUE(sRecorder.Bind(RECORDING_ENGINE_DLL));
     }
 }
 
 void BridgeTest::SetUp()
 {
-    sRecorder.Reset();
+    if (sRecorder.lib != nullptr)
+        sRecorder.Reset();
     SetEnvironmentVariableA("HOS_BRIDGE_MODE", nullptr);
     SetEnvironmentVariableA("HOS_BRIDGE_SIGNAL", nullptr);
     SetEnvironmentVariableA("ROGUE_BRIDGE_MODE", nullptr);

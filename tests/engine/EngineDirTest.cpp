@@ -141,9 +141,11 @@ TEST(EngineDir, EnginesFoldersByIndex)
         EXPECT_EQ(EngineSearch::GetEnginesDir(2, &folder), 0);
         EXPECT_EQ(PathOf(folder), Narrow(ProgramFilesX86Dir() + L"\\Brightfold"));
     }
-    for (int index : {2, 3, -1})
-        if (index != 2 || !x64)
+    for (int index : {2, 3, -1}) {
+        if (index != 2 || !x64) {
             EXPECT_EQ(EngineSearch::GetEnginesDir(index, &folder), kBFErrBadParam) << index;
+        }
+    }
 }
 
 TEST(EngineDir, MissingEnginesFolder)

@@ -2,11 +2,11 @@
 # Checks that DLLs import only Windows system DLLs (a plug-in that needs the compiler's
 # runtime DLLs will not load inside a player).
 #   check_imports.sh OBJDUMP ROOT [--exclude DIR]... [--require NAME]... [--doubles DIR]
-#                    [--format FORMAT]
-#       every *.dll and *.qts under ROOT, and the bridge program that runs beside the
-#       plug-ins (PolarLightsBridge32.exe); each NAME must be among them. Test doubles
-#       under a --doubles DIR may also import DLLs of this build (a probe library that
-#       needs its neighbour); nothing else may. With --format, every file must be of that
+#                    [--format FORMAT] [--program NAME]...
+#       every *.dll and *.qts under ROOT, and every program of such a NAME (the bridge
+#       program that runs beside the plug-ins); each --require NAME must be among them.
+#       Test doubles under a --doubles DIR may also import DLLs of this build (a probe
+#       library that needs its neighbour); nothing else may. With --format, every file must be of that
 #       object format as objdump names it (pei-i386, pei-x86-64): a player loads only
 #       DLLs of its own architecture.
 #   check_imports.sh OBJDUMP --must-reject NAME FILE
@@ -93,13 +93,14 @@ if [ "${1:-}" = "--must-reject-format" ]; then
 fi
 
 root="$1"; shift
-excludes=""; requires=""
+excludes=""; requires=""; programs=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --exclude) excludes="$excludes $2"; shift 2 ;;
         --require) requires="$requires $2"; shift 2 ;;
         --doubles) DOUBLES="$DOUBLES $2"; shift 2 ;;
         --format) FORMAT="$2"; shift 2 ;;
+        --program) programs="$programs -o -name $2"; shift 2 ;;
         *) echo "unknown argument $1"; exit 2 ;;
     esac
 done
@@ -107,7 +108,7 @@ done
 prune=""
 for d in $excludes; do prune="$prune -path $d -prune -o"; done
 # shellcheck disable=SC2086
-files=$(find "$root" $prune -type f \( -iname '*.dll' -o -iname '*.qts' -o -name 'PolarLightsBridge32.exe' \) -print | sort)
+files=$(find "$root" $prune -type f \( -iname '*.dll' -o -iname '*.qts' $programs \) -print | sort)
 
 for f in $files; do
     BUILT_NAMES="$BUILT_NAMES $(basename "$f" | tr 'A-Z' 'a-z')"

@@ -189,7 +189,7 @@ TEST_F(NoEngineTest, InitFailsWithFileNotFoundAndLeavesTheOutputsAlone)
 }
 
 // An engine built for the other processor where this plug-in looks (a 32-bit one in a
-// 64-bit player's program files folder, or the reverse): no engine for this player.
+// 64-bit player's program files folder, or the reverse).
 class OtherArchitectureEngineTest : public NoEngineTest {
 protected:
     void SetUp() override
@@ -199,13 +199,21 @@ protected:
     }
 };
 
-TEST_F(OtherArchitectureEngineTest, InitFailsAsWithoutAnEngine)
+// A 32-bit plug-in cannot use a 64-bit engine: no engine for it. A 64-bit plug-in runs a
+// 32-bit one through the bridge program beside it. Neither loads the library itself.
+TEST_F(OtherArchitectureEngineTest, InitFindsNoEngineOrRunsItThroughTheBridge)
 {
     void* const untouched = reinterpret_cast<void*>(0x1234);
     mPlayer.mRefCon = nullptr;
-    EXPECT_EQ(-43, mPlayer.VisualInit(untouched, 77));
-    EXPECT_EQ(untouched, mPlayer.mLastInit.refCon);
-    EXPECT_EQ(nullptr, mPlayer.mRefCon);
+    long result = mPlayer.VisualInit(untouched, 77);
+    if (sizeof(void*) == 4) {
+        EXPECT_EQ(-43, result);
+        EXPECT_EQ(untouched, mPlayer.mLastInit.refCon);
+        EXPECT_EQ(nullptr, mPlayer.mRefCon);
+    } else {
+        EXPECT_EQ(0, result);
+        EXPECT_NE(nullptr, mPlayer.mRefCon);
+    }
     EXPECT_EQ(nullptr, GetModuleHandleW(mInstall.InstalledDll().c_str())) << "the library was loaded";
 }
 

@@ -173,7 +173,8 @@ TEST_F(RegistrationTest, AFolderOfAnyNameRegistersExactlyTheClassAndUnregistersW
         ASSERT_TRUE(CopyFileW(WmpDllPath().c_str(), dll.c_str(), FALSE));
 
         ASSERT_EQ(0, RunProcess(L"regsvr32.exe /s " + Quoted(dll)));
-        EXPECT_EQ(++broadcasts, NewBroadcasts(broadcasts));
+        ++broadcasts;
+        EXPECT_EQ(broadcasts, NewBroadcasts(broadcasts));
         RegTree classKey;
         EXPECT_TRUE(ReadRegTree(kClassKey, &classKey));
         EXPECT_EQ(ExpectedClassTree(dll), classKey);
@@ -204,7 +205,8 @@ TEST_F(RegistrationTest, AFolderOfAnyNameRegistersExactlyTheClassAndUnregistersW
         CoFreeUnusedLibrariesEx(0, 0);
 
         ASSERT_EQ(0, RunProcess(L"regsvr32.exe /u /s " + Quoted(dll)));
-        EXPECT_EQ(++broadcasts, NewBroadcasts(broadcasts));
+        ++broadcasts;
+        EXPECT_EQ(broadcasts, NewBroadcasts(broadcasts));
         RegTree after;
         ASSERT_TRUE(ReadRegTree(L"", &after));
         for (const std::wstring& key : ChangedKeys(before, after))

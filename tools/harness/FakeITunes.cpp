@@ -144,7 +144,7 @@ long FakeITunes::Show(HWND inPort, Rect inRect, bool inFullscreen)
     it107::VisualPluginMessageInfo info;
     std::memset(&info, 0, sizeof(info));
     info.u.activateMessage.view = inPort;
-    info.u.activateMessage.options = inFullscreen ? it107::kActivateFullScreen : 0;
+    info.u.activateMessage.options = inFullscreen ? (unsigned long)it107::kActivateFullScreen : 0ul;
     return Send(it107::kVisualPluginActivateMessage, &info);
 }
 
