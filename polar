@@ -16,8 +16,10 @@
 #                         the reference engine; writes out/itunes.png and out/wmp.png and prints a report
 #                         (ARGS: --wav FILE, --seconds N, --size WxH, --title/--artist/--album TEXT,
 #                         --cover FILE, --engine reference|recording, --itunes-set 10.5 for the older
-#                         iTunes messages instead of today's; --arch x64 plays the 64-bit plug-ins
-#                         with the 64-bit engine and writes into out/x64/)
+#                         iTunes messages instead of today's, --windowless for the Media Player
+#                         plug-in's windowless output; --arch x64 plays the 64-bit plug-ins
+#                         with the 64-bit engine and writes into out/x64/, and with --engine
+#                         bridged with the 32-bit engine through the bridge)
 # POLAR_BUILD chooses the build folder (default: build/ in the checkout); the 64-bit build is
 # the folder x64 inside it.
 set -euo pipefail
@@ -102,21 +104,26 @@ setup_prefix() {
   wait $p64
 }
 
-# configure_and_build_one FOLDER TOOLCHAIN PREFIX
-configure_and_build_one() {
+# configure_one FOLDER TOOLCHAIN PREFIX
+configure_one() {
   if [ ! -f "$1/build.ninja" ]; then
     cmake -S "$ROOT" -B "$1" -G Ninja \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/$2" \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DPOLAR_WINEPREFIX="$3" >/dev/null
   fi
-  cmake --build "$1"
 }
 
-# The 64-bit build first: the installer, made in the 32-bit one, carries its DLLs.
+# Each build needs a part of the other: the 32-bit one's installer carries the 64-bit
+# plug-ins and engine (its configuration checks they are there), and the 64-bit one puts the
+# 32-bit bridge program beside its plug-ins. So those parts are built first.
 configure_and_build() {
-  configure_and_build_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
-  configure_and_build_one "$BUILD" mingw-i686.cmake "$PREFIX"
+  configure_one "$BUILD64" mingw-x86_64.cmake "$PREFIX64"
+  cmake --build "$BUILD64" --target PolarLights_WMP PolarLights_iTunes PolarLightsReference
+  configure_one "$BUILD" mingw-i686.cmake "$PREFIX"
+  cmake --build "$BUILD" --target PolarLightsBridge32
+  cmake --build "$BUILD64"
+  cmake --build "$BUILD"
 }
 
 # The portable code built natively (32-bit, clang, sanitizers, libFuzzer): tests/native.

@@ -1,10 +1,8 @@
 #include "EngineProbe.h"
 
-#include <mmsystem.h>
-
-#include <cmath>
 #include <cstring>
 
+#include "EngineTap.h"
 #include "ImportPatch.h"
 
 namespace {
@@ -15,147 +13,18 @@ EngineFigures sFigures;
 GetProcAddressProc sRealGetProcAddress = nullptr;
 BFGetVisualAPIProc sRealGetAPI = nullptr;
 BFReleaseVisualAPIProc sRealReleaseAPI = nullptr;
-BFVisualAPI* sRealTable = nullptr;
-BFVisualAPI sTable;
-BFCallbackProc sHostCallback = nullptr;
-LARGE_INTEGER sTicksPerSecond;
-
-void CopyText(char* outText, size_t inRoom, const char* inText)
-{
-    outText[0] = 0;
-    if (inText != nullptr) {
-        std::strncpy(outText, inText, inRoom - 1);
-        outText[inRoom - 1] = 0;
-    }
-}
-
-void TakeSound(const BF_GetSoundData_Params& inParams)
-{
-    EngineFigures& f = sFigures;
-    if (inParams.waveformCount <= 0 || inParams.waveform == nullptr) {
-        f.emptySound++;
-        return;
-    }
-    double sum = 0, peak = 0;
-    for (long i = 0; i < inParams.waveformCount; i++) {
-        double v = inParams.waveform[i];
-        sum += v * v;
-        peak = std::fabs(v) > peak ? std::fabs(v) : peak;
-    }
-    double rms = std::sqrt(sum / inParams.waveformCount);
-    double spectrum = 0;
-    long sc = inParams.spectrum != nullptr ? inParams.spectrumCount : 0;
-    for (long i = 0; i < sc; i++) {
-        spectrum += inParams.spectrum[i];
-        if (i < 16)
-            f.spectrumSum[i] += inParams.spectrum[i];
-    }
-    f.soundFrames++;
-    f.waveCount = inParams.waveformCount;
-    f.spectrumCount = sc;
-    f.rmsSum += rms;
-    f.rmsMin = rms < f.rmsMin ? rms : f.rmsMin;
-    f.rmsMax = rms > f.rmsMax ? rms : f.rmsMax;
-    f.peak = peak > f.peak ? peak : f.peak;
-    f.spectrumMeanSum += sc > 0 ? spectrum / sc : 0;
-}
-
-long BF_CDECL ProbeCallback(void* inRef, long inCode, intptr_t inArg1, intptr_t inArg2)
-{
-    long result = sHostCallback ? sHostCallback(inRef, inCode, inArg1, inArg2) : -55012;
-    if (inCode == kBFReq_GetSoundData && result == 0 && inArg1 != 0)
-        TakeSound(*reinterpret_cast<const BF_GetSoundData_Params*>(inArg1));
-    else if (inCode == kBFReq_GetCoverArt) {
-        sFigures.coverAsks++;
-        if (result == 0 && inArg1 != 0) {
-            sFigures.coverGiven++;
-            sFigures.coverSize = reinterpret_cast<const BFImageRef*>(inArg1)->size;
-        }
-    } else if (inCode == kBFReq_ReleaseCoverArt)
-        sFigures.coverBack++;
-    return result;
-}
-
-long BF_CDECL ProbeCreateInstance(BFInstanceRef* outInstance, intptr_t inReserved, BFCallbackProc inCallback,
-                                  void* inRef, const char* inHostDesc)
-{
-    sHostCallback = inCallback;
-    CopyText(sFigures.hostDesc, sizeof(sFigures.hostDesc), inHostDesc);
-    long result = sRealTable->CreateInstanceFcn(outInstance, inReserved, inCallback ? ProbeCallback : nullptr,
-                                                inRef, inHostDesc);
-    if (outInstance != nullptr && *outInstance != nullptr)
-        sFigures.instances++;
-    return result;
-}
-
-long BF_CDECL ProbeSetPort(BFInstanceRef inInstance, void* inPort, const BFRect* inRect, unsigned long inFlags)
-{
-    sFigures.ports++;
-    sFigures.portFlags = inFlags;
-    sFigures.portHasRect = inRect != nullptr;
-    if (inRect != nullptr)
-        sFigures.portRect = *inRect;
-    return sRealTable->SetPortFcn(inInstance, inPort, inRect, inFlags);
-}
-
-long BF_CDECL ProbeRender(BFInstanceRef inInstance, intptr_t inReserved, unsigned long inFlags)
-{
-    EngineFigures& f = sFigures;
-    DWORD now = timeGetTime();
-    if (f.frames > 0) {
-        DWORD gap = now - f.lastFrameMS;
-        f.minGapMS = gap < f.minGapMS ? gap : f.minGapMS;
-        f.maxGapMS = gap > f.maxGapMS ? gap : f.maxGapMS;
-    } else {
-        f.firstFrameMS = now;
-    }
-    f.lastFrameMS = now;
-    LARGE_INTEGER before, after;
-    QueryPerformanceCounter(&before);
-    long delay = sRealTable->RenderFcn(inInstance, inReserved, inFlags);
-    QueryPerformanceCounter(&after);
-    double ms = (double)(after.QuadPart - before.QuadPart) * 1000.0 / (double)sTicksPerSecond.QuadPart;
-    f.frames++;
-    f.drawMSSum += ms;
-    f.drawMSMax = ms > f.drawMSMax ? ms : f.drawMSMax;
-    f.lastDelay = delay;
-    f.delaySum += delay;
-    return delay;
-}
-
-long BF_CDECL ProbeCommand(BFInstanceRef inInstance, long inMessage, intptr_t inArg1, intptr_t inArg2)
-{
-    if (inMessage == kBFMsg_Track && inArg1 != 0) {
-        sFigures.tracks++;
-        std::memcpy(&sFigures.lastTrack, reinterpret_cast<const void*>(inArg1), sizeof(BFTrackInfo));
-    }
-    return sRealTable->CommandFcn(inInstance, inMessage, inArg1, inArg2);
-}
 
 long BF_CDECL ProbeGetAPI(long inVersion, BFVisualAPI** outAPI, intptr_t inReserved)
 {
     long result = sRealGetAPI(inVersion, outAPI, inReserved);
-    if (result != 0 || outAPI == nullptr || *outAPI == nullptr)
-        return result;
-    sRealTable = *outAPI;
-    std::memcpy(&sTable, sRealTable, sizeof(sTable));
-    const BFEngineDesc* desc = sRealTable->EngineDesc;
-    CopyText(sFigures.engineName, sizeof(sFigures.engineName), desc ? desc->displayName : nullptr);
-    if (sTable.CreateInstanceFcn)
-        sTable.CreateInstanceFcn = ProbeCreateInstance;
-    if (sTable.SetPortFcn)
-        sTable.SetPortFcn = ProbeSetPort;
-    if (sTable.RenderFcn)
-        sTable.RenderFcn = ProbeRender;
-    if (sTable.CommandFcn)
-        sTable.CommandFcn = ProbeCommand;
-    *outAPI = &sTable;
+    if (result == 0 && outAPI != nullptr && *outAPI != nullptr)
+        *outAPI = EngineTap::Wrap(*outAPI);
     return result;
 }
 
 long BF_CDECL ProbeReleaseAPI(BFVisualAPI* inAPI)
 {
-    return sRealReleaseAPI(inAPI == &sTable ? sRealTable : inAPI);
+    return sRealReleaseAPI(EngineTap::Unwrap(inAPI));
 }
 
 FARPROC WINAPI ProbeGetProcAddress(HMODULE inModule, LPCSTR inName)
@@ -178,7 +47,6 @@ FARPROC WINAPI ProbeGetProcAddress(HMODULE inModule, LPCSTR inName)
 
 bool EngineProbe::Attach(HMODULE inPlugin)
 {
-    QueryPerformanceFrequency(&sTicksPerSecond);
     Reset();
     void* previous = FakeSwapImport(inPlugin, "kernel32.dll", "GetProcAddress",
                                     reinterpret_cast<void*>(ProbeGetProcAddress));
@@ -195,7 +63,6 @@ const EngineFigures& EngineProbe::Figures()
 
 void EngineProbe::Reset()
 {
-    std::memset(&sFigures, 0, sizeof(sFigures));
-    sFigures.minGapMS = 0xFFFFFFFF;
-    sFigures.rmsMin = 1e9;
+    EngineTap::Clear(&sFigures);
+    EngineTap::TakeInto(&sFigures);
 }

@@ -49,6 +49,7 @@ void NoteRequest(FakeITunes*, unsigned long inSelector)
 struct Rounds {
     StandInSession& session;
     FakeITunes&     player;
+    StandInEngine&  engine;
     DWORD           start, lastIdle, lastProgress;
 
     // False once the time is up.
@@ -65,7 +66,7 @@ struct Rounds {
             lastIdle = inNow;
         }
         if (inNow - lastProgress >= kProgressEveryMS) {
-            StandInReport::Progress(inT, session.seconds, EngineProbe::Figures().frames);
+            StandInReport::Progress(inT, session.seconds, engine.Figures().frames);
             lastProgress = inNow;
         }
         FakePumpMessages();
@@ -73,7 +74,8 @@ struct Rounds {
 };
 
 // Plays through the plug-in; false when it never got going.
-bool Play(StandInSession& ioSession, FakeITunes& ioPlayer, FakePlayerWindows& inWindows, StandInMediaLibrary& ioLibrary)
+bool Play(StandInSession& ioSession, FakeITunes& ioPlayer, FakePlayerWindows& inWindows, StandInMediaLibrary& ioLibrary,
+          StandInEngine& ioEngine)
 {
     const StandInOptions& o = ioSession.options;
     const bool newer = !o.olderITunesSet;
@@ -130,7 +132,7 @@ bool Play(StandInSession& ioSession, FakeITunes& ioPlayer, FakePlayerWindows& in
     static PlayerLevels levels;
     timeBeginPeriod(1);
     DWORD now = timeGetTime();
-    Rounds rounds = {ioSession, ioPlayer, now, now, now};
+    Rounds rounds = {ioSession, ioPlayer, ioEngine, now, now, now};
     double t = 0;
     // The newer set's pulses follow the rate the plug-in asks for, kept in fractions of a
     // millisecond so that 120 per second stays 120.
@@ -158,7 +160,7 @@ bool Play(StandInSession& ioSession, FakeITunes& ioPlayer, FakePlayerWindows& in
             Sleep(wait > kRenderEveryMS ? kRenderEveryMS : (DWORD)wait);
     }
     timeEndPeriod(1);
-    StandInReport::Progress(ioSession.seconds, ioSession.seconds, EngineProbe::Figures().frames);
+    StandInReport::Progress(ioSession.seconds, ioSession.seconds, ioEngine.Figures().frames);
     std::printf("\n");
     if (ioPlayer.Set() == kITMessageSet107)
         std::printf("pulses          : the plug-in asked for %lu per second at the end\n", ioPlayer.mPulseRate);
@@ -189,7 +191,7 @@ int main()
     StandInEngine engine;
     StandInMediaLibrary library;
     int status = 1;
-    if (!engine.Install(o.recordingEngine, &error)) {
+    if (!engine.Install(o.engine, &error)) {
         std::printf("%s\n", error.c_str());
     } else if (!library.Register(&error)) {
         std::printf("%s\n", error.c_str());
@@ -206,12 +208,15 @@ int main()
             // Shown, so that what the engine draws can be read back for the picture.
             ShowWindow(windows.Main(), SW_SHOWNOACTIVATE);
             EngineProbe::Attach(player.Module());
-            if (Play(session, player, windows, library)) {
+            if (Play(session, player, windows, library, engine)) {
                 bool pictured = true;
                 if (!o.snapshot.empty()) {
                     FakePumpMessages();
                     pictured = Snapshot::WriteWindowPNG(windows.Port(), NativePath(o.snapshot), &error);
-                    if (pictured)
+                    if (pictured && engine.Bridged())
+                        std::printf("picture         : %s (%s)\n", Narrow(o.snapshot).c_str(),
+                                    StandInReport::kOtherProcessDrawing);
+                    else if (pictured)
                         std::printf("picture         : %s\n", Narrow(o.snapshot).c_str());
                     else
                         std::printf("picture         : cannot write %s: %s\n", Narrow(o.snapshot).c_str(),
@@ -219,7 +224,9 @@ int main()
                 }
                 player.Cleanup();
                 std::printf("\n");
-                bool complete = StandInReport::Print(EngineProbe::Figures(), session.seconds, !o.title.empty());
+                bool complete = StandInReport::Print(engine.Figures(), session.seconds, !o.title.empty());
+                if (!engine.WhereItRan().empty())
+                    std::printf("bridge      : %s\n", engine.WhereItRan().c_str());
                 status = complete && pictured ? 0 : 1;
             }
             player.Unload();

@@ -37,8 +37,8 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             *outError = "unexpected argument \"" + Narrow(name) + "\" (options begin with --)";
             return false;
         }
-        if (name == L"--check") {
-            checkOnly = true;
+        if (name == L"--check" || name == L"--windowless") {
+            (name == L"--check" ? checkOnly : windowless) = true;
             continue;
         }
         std::wstring* text = nullptr;
@@ -100,11 +100,17 @@ bool StandInOptions::Parse(int inArgc, wchar_t** inArgv, std::string* outError)
             }
         } else {
             if (value == L"reference")
-                recordingEngine = false;
+                engine = kReferenceEngine;
             else if (value == L"recording")
-                recordingEngine = true;
-            else {
-                *outError = "--engine " + Narrow(value) + ": give reference or recording";
+                engine = kRecordingEngine;
+            else if (value == L"bridged" && sizeof(void*) == 8)
+                engine = kBridgedEngine;
+            else if (value == L"bridged") {
+                *outError = "--engine bridged: a 32-bit player loads the 32-bit engine itself; "
+                            "the bridge is for a 64-bit one (./polar run --arch x64)";
+                return false;
+            } else {
+                *outError = "--engine " + Narrow(value) + ": give reference, recording or bridged";
                 return false;
             }
         }

@@ -1,7 +1,10 @@
 // The command line both stand-in players take:
 //   --wav FILE  --seconds N  --size WxH  --title T  --artist A  --album B  --cover FILE
-//   --snapshot FILE.png  --engine reference|recording  --plugin DLL  --check
+//   --snapshot FILE.png  --engine reference|recording|bridged  --plugin DLL  --check
 //   --itunes-set 10.7|10.5 (the iTunes stand-in's message set; the Media Player one ignores it)
+//   --windowless (the Media Player stand-in has the plug-in draw through the windowless
+//   Render into a device context it gives; the iTunes one ignores it)
+// "bridged" is the 32-bit reference engine, which a 64-bit plug-in runs through the bridge.
 // Paths may be Unix paths (reached through drive Z:) or Windows paths. --check reads and
 // checks the rest (the sound file and the cover too) and ends without playing.
 #pragma once
@@ -19,10 +22,12 @@ struct StandInOptions {
     bool         titleGiven = false, artistGiven = false, albumGiven = false;
     std::wstring cover;         // empty: the generated cover
     std::wstring snapshot;      // empty: no picture written
-    bool         recordingEngine = false;
+    enum Engine { kReferenceEngine, kRecordingEngine, kBridgedEngine };
+    Engine       engine = kReferenceEngine;
     std::wstring plugin;        // empty: the plug-in beside the stand-in
     bool         checkOnly = false;
     bool         olderITunesSet = false;   // --itunes-set 10.5: the 10.5 messages instead of the newer set
+    bool         windowless = false;
 
     static constexpr double kMaxSeconds = 600;
     static constexpr int kMinSide = 16;

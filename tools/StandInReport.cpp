@@ -19,6 +19,9 @@ std::string Utf8(const wchar_t* inText, int inMax)
 
 }  // namespace
 
+const char StandInReport::kOtherProcessDrawing[] =
+    "not the engine's drawing: under Wine, what another process draws into this window cannot be shown";
+
 bool StandInReport::Print(const EngineFigures& f, double inSeconds, bool inTrackExpected)
 {
     std::printf("engine          : \"%s\"\n", f.engineName);

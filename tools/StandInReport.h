@@ -3,9 +3,13 @@
 // sound it received, the track record and the cover art.
 #pragma once
 
-#include "EngineProbe.h"
+#include "EngineFigures.h"
 
 namespace StandInReport {
+
+// Said of a picture of the player's window when the engine drew into it from the bridge's
+// process: Wine shows no drawing of another process in a window.
+extern const char kOtherProcessDrawing[];
 
 // inSeconds: how long the stand-in played. True when frames and sound reached the engine,
 // and a track record too when inTrackExpected (the iTunes plug-in tells none for a track

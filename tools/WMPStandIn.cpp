@@ -5,7 +5,10 @@
 // artist, album and an embedded picture, then RenderWindowed with a TimedLevel block
 // about every 33 ms while its message loop runs the plug-in's redraw timer; at the end
 // Destroy, SetCore(NULL) and the release. Window messages of the visualization window go
-// to OnWindowMessage first, as the player passes them. An engine is installed as
+// to OnWindowMessage first, as the player passes them. With --windowless it is a player
+// with a windowless visualization instead: no Create and no RenderWindowed, but at each of
+// its frames the windowless Render with the levels, one of its two offscreen pictures
+// and its rectangle, and that picture shown in its window. An engine is installed as
 // "Polar Lights" for the run; afterwards the window is written as a PNG and the report
 // printed. Named wmplayer.exe because the plug-in tells the engine which player it is in
 // from the executable's name. Options: StandInOptions.h.
@@ -20,6 +23,7 @@
 #include "EngineProbe.h"
 #include "FakePlayerWindows.h"
 #include "NebulonIDs.h"
+#include "OffscreenPictures.h"
 #include "PlayerLevels.h"
 #include "Snapshot.h"
 #include "StandInCore.h"
@@ -46,6 +50,8 @@ const char kVisualClass[] = "PolarStandInVisualization";
 
 IWMPEffects2* sEffects = nullptr;   // while the visualization window may get messages
 
+OffscreenPictures sOffscreen;   // --windowless
+
 // The visualization window: the plug-in sees each message first, as in the player.
 LRESULT CALLBACK VisualProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inLParam)
 {
@@ -56,7 +62,8 @@ LRESULT CALLBACK VisualProc(HWND inWind, UINT inMsg, WPARAM inWParam, LPARAM inL
     if (inMsg == WM_PAINT) {
         // Validated in any case, or the window would be painted again at once.
         PAINTSTRUCT ps;
-        BeginPaint(inWind, &ps);
+        HDC dc = BeginPaint(inWind, &ps);
+        sOffscreen.Show(dc);
         EndPaint(inWind, &ps);
         return 0;
     }
@@ -124,17 +131,45 @@ std::wstring MimeTypeOf(const std::vector<unsigned char>& inBytes)
     return L"image/bmp";
 }
 
+// One frame of the windowless player: the levels and the next offscreen picture to Render,
+// then that picture into the window.
+HRESULT RenderWindowless(IWMPEffects2* inEffects, TimedLevel* inLevel, HWND inVisual)
+{
+    int next = sOffscreen.Next();
+    RECT rect = {0, 0, sOffscreen.width, sOffscreen.height};
+    HRESULT hr = inEffects->Render(inLevel, sOffscreen.dc[next], &rect);
+    sOffscreen.Shown(next);
+    HDC dc = GetDC(inVisual);
+    if (dc != nullptr) {
+        sOffscreen.Show(dc);
+        ReleaseDC(inVisual, dc);
+    }
+    return hr;
+}
+
 // Plays through the created effects object; false when something of the player's side failed.
 bool Play(StandInSession& ioSession, IWMPEffects2* inEffects, StandInCore& ioCore, HWND inVisual,
-          StandInMedia& ioMedia, std::string* outError)
+          StandInMedia& ioMedia, StandInEngine& ioEngine, std::string* outError)
 {
+    const bool windowless = ioSession.options.windowless;
     // This core has no event connection point: the plug-in says so (E_NOINTERFACE) and
     // works without one.
     HRESULT hr = inEffects->SetCore(&ioCore);
     std::printf("SetCore         : 0x%08lx%s\n", (unsigned long)hr,
                 hr == E_NOINTERFACE ? " (no event connection point on this core)" : "");
-    hr = inEffects->Create(inVisual);
-    std::printf("Create          : 0x%08lx\n", (unsigned long)hr);
+    if (windowless) {
+        RECT client = {};
+        GetClientRect(inVisual, &client);
+        if (!sOffscreen.Create(inVisual, client.right, client.bottom)) {
+            *outError = "cannot make the offscreen pictures for windowless output";
+            return false;
+        }
+        std::printf("windowless      : Render into an offscreen picture of %ldx%ld at each frame\n",
+                    (long)client.right, (long)client.bottom);
+    } else {
+        hr = inEffects->Create(inVisual);
+        std::printf("Create          : 0x%08lx\n", (unsigned long)hr);
+    }
     ioCore.SetPlaying(true);
     hr = inEffects->NotifyNewMedia(&ioMedia);
     std::printf("NotifyNewMedia  : 0x%08lx\n", (unsigned long)hr);
@@ -152,10 +187,14 @@ bool Play(StandInSession& ioSession, IWMPEffects2* inEffects, StandInCore& ioCor
             break;
         if (now - lastLevels >= kLevelsEveryMS) {
             levels.FillMediaPlayer(ioSession.sound, t, &level);
-            hr = inEffects->RenderWindowed(&level, first ? TRUE : FALSE);
+            if (windowless)
+                hr = RenderWindowless(inEffects, &level, inVisual);
+            else
+                hr = inEffects->RenderWindowed(&level, first ? TRUE : FALSE);
             if (FAILED(hr)) {
                 char text[80];
-                std::snprintf(text, sizeof(text), "RenderWindowed failed (0x%08lx)", (unsigned long)hr);
+                std::snprintf(text, sizeof(text), "%s failed (0x%08lx)", windowless ? "Render" : "RenderWindowed",
+                              (unsigned long)hr);
                 *outError = text;
                 timeEndPeriod(1);
                 return false;
@@ -164,14 +203,14 @@ bool Play(StandInSession& ioSession, IWMPEffects2* inEffects, StandInCore& ioCor
             lastLevels = now;
         }
         if (now - lastProgress >= kProgressEveryMS) {
-            StandInReport::Progress(t, ioSession.seconds, EngineProbe::Figures().frames);
+            StandInReport::Progress(t, ioSession.seconds, ioEngine.Figures().frames);
             lastProgress = now;
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
         PumpMessages();
     }
     timeEndPeriod(1);
-    StandInReport::Progress(ioSession.seconds, ioSession.seconds, EngineProbe::Figures().frames);
+    StandInReport::Progress(ioSession.seconds, ioSession.seconds, ioEngine.Figures().frames);
     std::printf("\n");
     return true;
 }
@@ -219,7 +258,7 @@ int main()
         std::printf("the plug-in is not built (%s)\n", Narrow(plugin).c_str());
     } else if ((reg = RunRegsvr32(plugin, false)) != 0) {
         std::printf("regsvr32 could not register the plug-in (exit code %ld)\n", reg);
-    } else if (!engine.Install(o.recordingEngine, &error)) {
+    } else if (!engine.Install(o.engine, &error)) {
         std::printf("%s\n", error.c_str());
     } else {
         std::printf("  engine  : %s, installed as \"Polar Lights\" (%s)\n\n", engine.Kind(),
@@ -247,21 +286,25 @@ int main()
             StandInPicture picture(StandInPicture::FileURL(coverPath), MimeTypeOf(session.cover));
             StandInMedia media(o.title, o.artist, o.album, sourceURL, &picture);
             sEffects = effects;
-            bool played = Play(session, effects, core, visual, media, &error);
+            bool played = Play(session, effects, core, visual, media, engine, &error);
             if (!played)
                 std::printf("%s\n", error.c_str());
             bool pictured = true;
             if (played && !o.snapshot.empty()) {
                 PumpMessages();
                 pictured = Snapshot::WriteWindowPNG(visual, NativePath(o.snapshot), &error);
-                if (pictured)
+                if (pictured && engine.Bridged() && !o.windowless)
+                    std::printf("picture         : %s (%s)\n", Narrow(o.snapshot).c_str(),
+                                StandInReport::kOtherProcessDrawing);
+                else if (pictured)
                     std::printf("picture         : %s\n", Narrow(o.snapshot).c_str());
                 else
                     std::printf("picture         : cannot write %s: %s\n", Narrow(o.snapshot).c_str(),
                                 error.c_str());
             }
             core.SetPlaying(false);
-            effects->Destroy();
+            if (!o.windowless)
+                effects->Destroy();
             effects->SetCore(nullptr);
             sEffects = nullptr;
             ULONG left = effects->Release();
@@ -270,12 +313,15 @@ int main()
                         (unsigned long)left, core.References() - 1, media.References() - 1, picture.References() - 1);
             if (played) {
                 std::printf("\n");
-                bool complete = StandInReport::Print(EngineProbe::Figures(), session.seconds, !o.title.empty());
+                bool complete = StandInReport::Print(engine.Figures(), session.seconds, !o.title.empty());
+                if (!engine.WhereItRan().empty())
+                    std::printf("bridge      : %s\n", engine.WhereItRan().c_str());
                 status = complete && pictured && left == 0 ? 0 : 1;
             }
         }
         if (player != nullptr)
             DestroyWindow(player);
+        sOffscreen.Destroy();
         PumpMessages();
         CoFreeUnusedLibraries();
     }

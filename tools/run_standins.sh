@@ -6,8 +6,10 @@
 # BUILD: the build folder; DIST: where the plug-ins were put; ARGS: the stand-ins' options.
 # The arguments are checked once, before either player starts, so a refusal is said once.
 # Pictures of an earlier run are removed first: a run that is refused or fails must leave
-# none that could be taken for its own. Exit code: the refusal's (2), 1 when a player
-# failed, else 0.
+# none that could be taken for its own. With --engine bridged (the 64-bit plug-ins with the
+# 32-bit engine through the bridge) the Media Player stand-in has the plug-in draw
+# windowless, the one output of another process Wine shows here, and the iTunes one writes
+# no picture. Exit code: the refusal's (2), 1 when a player failed, else 0.
 set -uo pipefail
 
 BUILD=$1 DIST=$2 OUT=$3
@@ -23,11 +25,25 @@ rm -f "$OUT/itunes.png" "$OUT/wmp.png"
 rc=$?
 [ $rc -eq 0 ] || exit $rc
 
+bridged=0 prev=
+for arg in "$@"; do
+  [ "$prev" = --engine ] && [ "$arg" = bridged ] && bridged=1
+  prev=$arg
+done
+itunes_picture=(--snapshot "$OUT/itunes.png") wmp_output=()
+if [ $bridged -eq 1 ]; then
+  itunes_picture=()
+  wmp_output=(--windowless)
+fi
+
 log "the iTunes plug-in in the stand-in iTunes"
-"$RUN" "$BUILD/tools/iTunesStandIn.exe" --snapshot "$OUT/itunes.png" "$@" || rc=1
+if [ $bridged -eq 1 ]; then
+  log "no itunes.png: the bridged engine draws into the player's window from the bridge process, and under Wine what another process draws into a window cannot be shown"
+fi
+"$RUN" "$BUILD/tools/iTunesStandIn.exe" "${itunes_picture[@]}" "$@" || rc=1
 if [ -f "$DIST/PolarLights_WMP.dll" ] && [ -f "$BUILD/tools/wmplayer.exe" ]; then
-  log "the Media Player plug-in in the stand-in Media Player"
-  "$RUN" "$BUILD/tools/wmplayer.exe" --snapshot "$OUT/wmp.png" "$@" || rc=1
+  log "the Media Player plug-in in the stand-in Media Player${wmp_output:+ (windowless output)}"
+  "$RUN" "$BUILD/tools/wmplayer.exe" --snapshot "$OUT/wmp.png" "${wmp_output[@]}" "$@" || rc=1
 else
   log "the Media Player plug-in is not built yet: only the iTunes half ran"
 fi

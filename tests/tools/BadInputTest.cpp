@@ -62,13 +62,16 @@ TEST(StandInBadInput, EachIsRefusedWithAClearMessage)
         {L"--seconds abc", "--seconds abc: give a number"},
         {L"--seconds 0", "--seconds 0: give a number"},
         {L"--seconds 100000", "--seconds 100000: give a number"},
-        {L"--engine mystery", "--engine mystery: give reference or recording"},
+        {L"--engine mystery", "--engine mystery: give reference, recording or bridged"},
         {L"--volume 11", "unknown option --volume"},
         {L"--wav", "--wav needs a value"},
         {L"stray", "unexpected argument \"stray\""},
     };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (sizeof(void*) == 4)
+        all.push_back({L"--engine bridged", "--engine bridged: a 32-bit player loads the 32-bit engine itself"});
     for (const StandIn& s : StandIns()) {
-        for (const Case& c : cases) {
+        for (const Case& c : all) {
             SCOPED_TRACE(std::string(s.name) + " " + Narrow(c.args));
             ChildResult got = RunChild(s.exe, c.args);
             ASSERT_TRUE(got.started);

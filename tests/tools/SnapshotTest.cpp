@@ -2,7 +2,8 @@
 // reference engine, loosely: after two seconds of loud audio the lower part of the
 // picture holds lit pixels that silence does not; with a title, the title area differs
 // from the same frame without one; with a BMP or PNG cover, the corner holds its colour;
-// a picture larger than a small screen is whole to its right and bottom edges.
+// a picture larger than a small screen is whole to its right and bottom edges. The same
+// for the Media Player plug-in's windowless output, in-process and through the bridge.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -160,13 +161,15 @@ bool Green(const unsigned char* p)
 class StandInPictureTest : public ::testing::Test {
 protected:
     // Runs the stand-in for two seconds and reads its picture.
+    // inOptions: further options of the stand-in.
     void Run(const char* inExe, const std::string& inWav, const std::wstring& inTitle, const std::string& inCover,
-             const char* inName, Pixels* outPixels, int inWidth = kWidth, int inHeight = kHeight)
+             const char* inName, Pixels* outPixels, int inWidth = kWidth, int inHeight = kHeight,
+             const std::wstring& inOptions = L"")
     {
         std::wstring png = Widen(mDir.PathOf(std::string(inName) + ".png"));
         std::wstring args = L"--seconds 2 --size " + std::to_wstring(inWidth) + L"x" + std::to_wstring(inHeight) +
                             L" --wav \"" + Widen(inWav) + L"\" --title \"" + inTitle + L"\" --cover \"" +
-                            Widen(inCover) + L"\" --snapshot \"" + png + L"\"";
+                            Widen(inCover) + L"\" --snapshot \"" + png + L"\"" + inOptions;
         ChildResult got = RunChild(inExe, args, 90000);
         ASSERT_TRUE(got.started);
         ASSERT_FALSE(got.timedOut) << got.output;
@@ -197,7 +200,7 @@ protected:
         EXPECT_GT(Count(large, corner, Red), 400) << "the cover in the top right corner";
     }
 
-    void CheckPictures(const char* inExe)
+    void CheckPictures(const char* inExe, const std::wstring& inOptions = L"")
     {
         ComScope com;
         std::string loud = mDir.WriteFile("loud.wav", ThreeSeconds(true));
@@ -207,9 +210,12 @@ protected:
         ASSERT_TRUE(WriteOneColourPNG(Widen(greenPNG), 40, 40, 0, 255, 0));
 
         Pixels loudTitled, quietTitled, quietUntitled;
-        ASSERT_NO_FATAL_FAILURE(Run(inExe, loud, L"Curtains of Light", redBMP, "loud", &loudTitled));
-        ASSERT_NO_FATAL_FAILURE(Run(inExe, quiet, L"Curtains of Light", greenPNG, "quiet", &quietTitled));
-        ASSERT_NO_FATAL_FAILURE(Run(inExe, quiet, L"", greenPNG, "untitled", &quietUntitled));
+        ASSERT_NO_FATAL_FAILURE(
+            Run(inExe, loud, L"Curtains of Light", redBMP, "loud", &loudTitled, kWidth, kHeight, inOptions));
+        ASSERT_NO_FATAL_FAILURE(
+            Run(inExe, quiet, L"Curtains of Light", greenPNG, "quiet", &quietTitled, kWidth, kHeight, inOptions));
+        ASSERT_NO_FATAL_FAILURE(
+            Run(inExe, quiet, L"", greenPNG, "untitled", &quietUntitled, kWidth, kHeight, inOptions));
 
         // The lower part: below the title and the cover, down to the bottom.
         Region lower = {0, kHeight / 3, kWidth, kHeight};
@@ -299,6 +305,24 @@ TEST_F(StandInPictureTest, MediaPlayerLargerThanASmallScreenToItsEdges)
     if (!Exists(POLAR_REFERENCE_ENGINE_DLL) || !Exists(POLAR_WMP_DLL))
         GTEST_SKIP() << "the reference engine or the Media Player plug-in is not built";
     CheckLargePicture(WMP_STANDIN_EXE);
+}
+
+// The windowless Render into the player's device context, with the engine in the player's
+// process, and (64-bit) with the 32-bit engine drawing in the bridge's process.
+TEST_F(StandInPictureTest, MediaPlayerWindowlessWithTheReferenceEngine)
+{
+    if (!Exists(POLAR_REFERENCE_ENGINE_DLL) || !Exists(POLAR_WMP_DLL))
+        GTEST_SKIP() << "the reference engine or the Media Player plug-in is not built";
+    CheckPictures(WMP_STANDIN_EXE, L" --windowless");
+}
+
+TEST_F(StandInPictureTest, MediaPlayerWindowlessThroughTheBridge)
+{
+    if (sizeof(void*) != 8)
+        GTEST_SKIP() << "a 32-bit player runs the 32-bit engine itself";
+    if (!Exists(X86_REFERENCE_ENGINE_DLL) || !Exists(POLAR_WMP_DLL))
+        GTEST_SKIP() << "the 32-bit reference engine or the Media Player plug-in is not built";
+    CheckPictures(WMP_STANDIN_EXE, L" --engine bridged --windowless");
 }
 #endif
 

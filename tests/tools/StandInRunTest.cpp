@@ -1,6 +1,6 @@
 // A stand-in run with a WAV file of one's own and the recording engine: the file is
 // played until it ends, its title comes from its name, and the report shows what the
-// engine got (frames, sound that is not silence, the track record).
+// engine got (frames, sound that is not silence, the track record); and a bridged run.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -68,6 +68,52 @@ TEST(StandInRun, AnEightBitMonoFilePlaysUntilItEnds)
         EXPECT_GT(NumberAfter(out, "frames drawn: "), 10) << out;
         EXPECT_GT(NumberAfter(out, "RMS "), 0.1) << out;
         EXPECT_NE(std::string::npos, out.find("stand-in run complete")) << out;
+    }
+}
+
+// A 64-bit player with the 32-bit reference engine through the bridge: what the engine got in
+// the bridge's process reaches the stand-in's report, and a picture of the player's window,
+// where the engine drew from that other process, is not passed off as its drawing.
+TEST(StandInRun, ABridgedEngineIsReportedFromTheBridgesProcess)
+{
+    if (sizeof(void*) != 8)
+        GTEST_SKIP() << "a 32-bit player runs the 32-bit engine itself";
+    if (GetFileAttributesW(doubles::NativePath(X86_REFERENCE_ENGINE_DLL).c_str()) == INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "the 32-bit reference engine is not built";
+    TempFolder dir;
+    std::wstring png = Widen(dir.PathOf("window.png"));
+    struct StandIn {
+        const char* name;
+        const char* exe;
+        std::wstring options;
+        bool engineDrawing;   // its picture shows what the engine drew
+    } standIns[] = {
+        {"iTunes", ITUNES_STANDIN_EXE, L" --snapshot \"" + png + L"\"", false},
+        {"Media Player, windowless", WMP_STANDIN_EXE, L" --windowless --snapshot \"" + png + L"\"", true},
+    };
+    for (const StandIn& s : standIns) {
+        SCOPED_TRACE(s.name);
+        ChildResult got = RunChild(s.exe, L"--engine bridged --seconds 3" + s.options, 90000);
+        ASSERT_TRUE(got.started);
+        ASSERT_FALSE(got.timedOut) << got.output;
+        EXPECT_EQ(0u, got.exitCode) << got.output;
+        const std::string& out = got.output;
+        EXPECT_NE(std::string::npos, out.find("bridge      : the engine ran in PolarLightsBridge32.exe, a 32-bit process"))
+            << out;
+        EXPECT_NE(std::string::npos, out.find("engine          : \"Polar Lights Reference\"")) << out;
+        EXPECT_GT(NumberAfter(out, "frames drawn: "), 30) << out;
+        EXPECT_GT(NumberAfter(out, "RMS "), 0.03) << out;
+        EXPECT_NE(std::string::npos, out.find("title : Generated chord in A\r\n")) << out;
+        EXPECT_NE(std::string::npos, out.find(", lent 1 (")) << out;
+        const std::string label = "picture         : ";
+        size_t picture = out.find(label);
+        ASSERT_NE(std::string::npos, picture) << out;
+        picture += label.size();
+        std::string line = out.substr(picture, out.find("\r\n", picture) - picture);
+        if (s.engineDrawing)
+            EXPECT_EQ(Narrow(png), line);
+        else
+            EXPECT_EQ(Narrow(png) + " (not the engine's drawing", line.substr(0, png.size() + 26));
     }
 }
 

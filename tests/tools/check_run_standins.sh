@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What `./polar run` runs after its build, in the suite's own session: bad arguments are
 # refused once (not once per stand-in) and before either player starts; a run that is
-# refused or fails leaves no picture of an earlier run in the output folder.
+# refused or fails leaves no picture of an earlier run in the output folder; a bridged run
+# (64-bit) pictures only what Wine can show.
 #   check_run_standins.sh RUN_STANDINS BUILD DIST
 # Exit 0 passed, 1 failed.
 set -uo pipefail
@@ -68,6 +69,23 @@ rc=$(run --seconds 1 --engine recording --plugin "$WORK/words.txt")
 [ "$rc" = 1 ] || { fail "a run with a plug-in that is no library: exit code $rc, not 1"; sed 's/^/    /' "$WORK/run.txt"; }
 grep -qF 'stand-in run FAILED' "$WORK/run.txt" || fail "the failing run did not say so"
 expect_no_pictures "a failing run"
+
+# A bridged run: the 64-bit plug-ins (whose stand-ins have the bridge program beside them)
+# with the 32-bit engine. The Media Player picture is drawn windowless; there is no iTunes
+# picture, and the run says why once. A 32-bit build refuses it.
+earlier_pictures
+if [ -f "$BUILD/tools/PolarLightsBridge32.exe" ]; then
+  rc=$(run --seconds 1 --engine bridged)
+  [ "$rc" = 0 ] || fail "a bridged run: exit code $rc, not 0"
+  [ -e "$OUT/itunes.png" ] && fail "a bridged run left an iTunes picture"
+  [ -s "$OUT/wmp.png" ] && ! grep -q 'an earlier picture' "$OUT/wmp.png" || fail "a bridged run wrote no Media Player picture"
+  count=$(grep -c 'no itunes.png: .*another process' "$WORK/run.txt")
+  [ "$count" = 1 ] || fail "a bridged run said why there is no iTunes picture $count times"
+  grep -qF 'windowless      : Render' "$WORK/run.txt" || fail "a bridged run's Media Player did not draw windowless"
+  [ "$FAILURES" -eq 0 ] || sed 's/^/    /' "$WORK/run.txt"
+else
+  refusal "--engine bridged: a 32-bit player loads the 32-bit engine itself" --engine bridged
+fi
 
 [ "$FAILURES" -eq 0 ] && echo "passed"
 [ "$FAILURES" -eq 0 ]

@@ -43,10 +43,10 @@ std::wstring FileNameOf(const char* inBuiltDll)
 
 }  // namespace
 
-bool EngineInstall::Install(const char* inBuiltDll)
+bool EngineInstall::Install(const char* inBuiltDll, Folder inFolder)
 {
     Remove();
-    std::wstring base = FolderPath(CSIDL_PROGRAM_FILES);
+    std::wstring base = FolderPath(inFolder == kProgramFilesX86 ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES);
     if (base.empty())
         return false;
     if (CreateDirectoryW((base + L"\\Brightfold").c_str(), nullptr))
@@ -71,6 +71,14 @@ bool EngineInstall::Install(const char* inBuiltDll)
     return ok && written == info.size();
 }
 
+bool EngineInstall::AddBeside(const char* inBuiltDll)
+{
+    if (mDir.empty())
+        return false;
+    return CopyFileW(doubles::NativePath(inBuiltDll).c_str(), (mDir + L"\\" + FileNameOf(inBuiltDll)).c_str(),
+                     FALSE) != FALSE;
+}
+
 void EngineInstall::Remove()
 {
     if (mDir.empty())
@@ -85,7 +93,7 @@ void EngineInstall::Remove()
 
 void EngineInstall::RemoveAny()
 {
-    const int folders[] = {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON};
+    const int folders[] = {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILESX86};
     for (int csidl : folders) {
         std::wstring base = FolderPath(csidl);
         if (!base.empty())
