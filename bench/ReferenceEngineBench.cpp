@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "BFVisualAPI.h"
 #include "DoubleLibrary.h"
@@ -15,9 +16,22 @@ namespace {
 
 const int kRepeats = 5;
 
-// The host side: "GetS" gets a loud, moving signal; everything else is refused.
+// The host side: "GetS" gets a loud, moving signal, worked out before the timing as a
+// player has its sound at hand, so that a frame's figure holds the engine's work and
+// the copying, not the bench's sines; everything else is refused.
 struct BenchHost {
+    static const long kTable = 8192;   // a power of two: the signal wraps round in it
     long frame = 0;
+    float wave[kTable];
+    float spectrum[kTable];
+
+    BenchHost()
+    {
+        for (long j = 0; j < kTable; ++j) {
+            wave[j] = std::sin(j * 0.05f);
+            spectrum[j] = 60.0f + 40.0f * std::sin(j * 0.1f);
+        }
+    }
 
     static long Callback(void* inRef, long inCode, intptr_t inArg1, intptr_t)
     {
@@ -29,13 +43,13 @@ struct BenchHost {
         if (p->waveform == nullptr || n < 0)
             n = 0;
         for (long i = 0; i < n; ++i)
-            p->waveform[i] = p->waveformScale * std::sin((i + host->frame * 7) * 0.05f);
+            p->waveform[i] = p->waveformScale * host->wave[(i + host->frame * 7) & (kTable - 1)];
         p->waveformCount = n;
         long s = p->spectrumCapacity < 1024 ? p->spectrumCapacity : 1024;
         if (p->spectrum == nullptr || s < 0)
             s = 0;
         for (long i = 0; i < s; ++i)
-            p->spectrum[i] = 60.0f + 40.0f * std::sin((i + host->frame) * 0.1f);
+            p->spectrum[i] = host->spectrum[(i + host->frame) & (kTable - 1)];
         p->spectrumCount = s;
         return 0;
     }
@@ -101,6 +115,7 @@ void BenchReferenceEngine(BenchTable& ioTable)
         ++cores;
     const long screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
 
+    std::unique_ptr<BenchHost> host(new BenchHost);
     const struct { int w, h; } sizes[] = {{640, 480}, {1280, 720}, {1920, 1080}, {3840, 2160}};
     for (const auto& size : sizes) {
         RECT frame = {0, 0, size.w, size.h};
@@ -108,9 +123,9 @@ void BenchReferenceEngine(BenchTable& ioTable)
         HWND wind = CreateWindowExW(0, wc.lpszClassName, L"engine", WS_POPUP | WS_VISIBLE, 0, 0,
                                     frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                                     wc.hInstance, nullptr);
-        BenchHost host;
+        host->frame = 0;
         BFInstanceRef instance = nullptr;
-        api->CreateInstanceFcn(&instance, 0, &BenchHost::Callback, &host, "TARG=\"BNCH\" Name=\"Benchmark\"");
+        api->CreateInstanceFcn(&instance, 0, &BenchHost::Callback, host.get(), "TARG=\"BNCH\" Name=\"Benchmark\"");
         char label[128];
         std::snprintf(label, sizeof(label), "reference engine per frame at %d×%d (%d cores)", size.w, size.h, cores);
         BenchFigure blit = {0, 0};
@@ -121,7 +136,7 @@ void BenchReferenceEngine(BenchTable& ioTable)
             api->SetPortFcn(instance, wind, nullptr, kBFOutput_Window);
             BenchFigure fig = BenchMeasure(kRepeats, 60, [&](long n) {
                 for (long i = 0; i < n; ++i) {
-                    ++host.frame;
+                    ++host->frame;
                     api->RenderFcn(instance, 0, kBFRender_Frame);
                 }
             });

@@ -107,12 +107,59 @@ inline uint32_t Water(uint32_t inLight)
 
 // A sine good to about 0.001, for shapes and twinkles: the library's costs far more
 // per call, and the curtains take several per column per frame.
+const float kPi = 3.14159265f, kTwoPi = 6.28318531f;
+const float kSinLinear = 4.0f / kPi, kSinSquare = 4.0f / (kPi * kPi);
+
 inline float FastSin(float inX)
 {
-    const float kPi = 3.14159265f, kTwoPi = 6.28318531f;
     float x = inX - kTwoPi * (float)PLFloor((inX + kPi) * (1.0f / kTwoPi));   // to -pi .. pi
-    float y = (4.0f / kPi) * x - (4.0f / (kPi * kPi)) * x * fabsf(x);
+    float y = kSinLinear * x - kSinSquare * x * fabsf(x);
     return 0.225f * (y * fabsf(y) - y) + y;
+}
+
+// Four at a time with SSE2, with the very results of the forms above and of PLRounding.h
+// (the same operations in the same order, rounded to the nearest integer and put right).
+inline __m128i FloorV(__m128 inX)
+{
+    __m128i r = _mm_cvtps_epi32(inX);
+    return _mm_add_epi32(r, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(r), inX)));
+}
+
+inline __m128i CeilV(__m128 inX)
+{
+    __m128i r = _mm_cvtps_epi32(inX);
+    return _mm_sub_epi32(r, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(r), inX)));
+}
+
+inline __m128 AbsV(__m128 inX)
+{
+    return _mm_and_ps(inX, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+}
+
+inline __m128 FastSinV(__m128 inX)
+{
+    const __m128 turns = _mm_cvtepi32_ps(FloorV(_mm_mul_ps(_mm_add_ps(inX, _mm_set1_ps(kPi)),
+                                                           _mm_set1_ps(1.0f / kTwoPi))));
+    const __m128 x = _mm_sub_ps(inX, _mm_mul_ps(_mm_set1_ps(kTwoPi), turns));
+    const __m128 y = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(kSinLinear), x),
+                                _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(kSinSquare), x), AbsV(x)));
+    return _mm_add_ps(_mm_mul_ps(_mm_set1_ps(0.225f), _mm_sub_ps(_mm_mul_ps(y, AbsV(y)), y)), y);
+}
+
+// inA where inMask is set, else inB.
+inline __m128 SelectV(__m128 inMask, __m128 inA, __m128 inB)
+{
+    return _mm_or_ps(_mm_and_ps(inMask, inA), _mm_andnot_ps(inMask, inB));
+}
+
+inline __m128i SelectV(__m128i inMask, __m128i inA, __m128i inB)
+{
+    return _mm_or_si128(_mm_and_si128(inMask, inA), _mm_andnot_si128(inMask, inB));
+}
+
+inline __m128 MixV(__m128 inA, __m128 inB, __m128 inT)
+{
+    return _mm_add_ps(inA, _mm_mul_ps(_mm_sub_ps(inB, inA), inT));
 }
 
 float Mix(float inA, float inB, float inT)
@@ -134,7 +181,7 @@ PLAurora::PLAurora()
       mCurtain(nullptr), mRibbonTop(nullptr), mRibbonEnd(nullptr), mRibbonLo(nullptr), mRibbonHi(nullptr),
       mBlockTop(nullptr), mBlockEnd(nullptr), mBandOf(nullptr), mLight(nullptr), mLakeTop(0), mLakeEnd(0), mLakeSourceTop(0),
       mLook(0), mPasses(1), mTime(0), mLitTop(1), mLitEnd(0), mRibbonRowTop(1), mRibbonRowEnd(0), mRibbonScale(0),
-      mRibbonFade(0), mRibbonThick(0), mSound(nullptr), mRibbonColour(0), mStarLight(), mBandCentre(-1), mCentre(0.5f), mBase(0.62f)
+      mRibbonFade(0), mRibbonThick(0), mSound(nullptr), mRibbonColour(0), mStarLight(), mMixedLook(-1), mBandCentre(-1), mCentre(0.5f), mBase(0.62f)
 {
     uint32_t seed = 0x5EED1234u;
     for (Star& star : mStars) {
@@ -201,8 +248,8 @@ bool PLAurora::Resize(long inWidth, long inHeight, int inWorkers)
     const long blocks = (inWidth + kRibbonBlock - 1) / kRibbonBlock;
     const size_t columns = (size_t)(blocks * kRibbonBlock);
     mSky = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * (size_t)inHeight));
-    mRibbon = static_cast<float*>(calloc((size_t)inWidth, sizeof(float)));
-    mRibbonNext = static_cast<float*>(calloc((size_t)inWidth, sizeof(float)));
+    mRibbon = static_cast<float*>(calloc(columns, sizeof(float)));
+    mRibbonNext = static_cast<float*>(calloc(columns, sizeof(float)));
     mCurtain = static_cast<CurtainSpan*>(malloc(sizeof(CurtainSpan) * (size_t)spans));
     mRibbonTop = static_cast<int32_t*>(malloc(sizeof(int32_t) * columns));
     mRibbonEnd = static_cast<int32_t*>(malloc(sizeof(int32_t) * columns));
@@ -210,7 +257,7 @@ bool PLAurora::Resize(long inWidth, long inHeight, int inWorkers)
     mRibbonHi = static_cast<int32_t*>(malloc(sizeof(int32_t) * columns));
     mBlockTop = static_cast<int32_t*>(malloc(sizeof(int32_t) * (size_t)blocks));
     mBlockEnd = static_cast<int32_t*>(malloc(sizeof(int32_t) * (size_t)blocks));
-    mBandOf = static_cast<float*>(malloc(sizeof(float) * (size_t)spans));
+    mBandOf = static_cast<float*>(malloc(sizeof(float) * (size_t)((spans + 3) & ~3L)));
     mLight = static_cast<uint32_t*>(
         malloc(sizeof(uint32_t) * (size_t)spans * (size_t)(kChunkRows + 1) * (size_t)inWorkers));
     mBandCentre = -1;   // worked out at the first frame
@@ -224,12 +271,6 @@ bool PLAurora::Resize(long inWidth, long inHeight, int inWorkers)
     mHeight = inHeight;
     mSpans = spans;
     mWorkers = inWorkers;
-    // Columns past the picture's edge in the last block are never touched.
-    for (size_t x = (size_t)inWidth; x < columns; ++x) {
-        mRibbonTop[x] = 1;
-        mRibbonEnd[x] = 0;
-        mRibbonLo[x] = mRibbonHi[x] = 0;
-    }
 
     // The lake's rows: each reflects one above the lake's top, until those run out.
     mLakeTop = (long)(kLakeTop * (float)inHeight);
@@ -406,25 +447,29 @@ void PLAurora::MixPalettes(int inLook)
     const int (*quiet)[3] = mLut[inLook][0];
     const int (*loud)[3] = mLut[inLook][1];
 
-    // This frame's palettes between quiet and loud, packed.
-    for (int m = 0; m < kMixLevels; ++m) {
-        int mix = m * 256 / (kMixLevels - 1);
-        uint32_t peak = 0;
-        for (int k = 0; k < kLut; ++k) {
-            int r = quiet[k][0] + (((loud[k][0] - quiet[k][0]) * mix) >> 8);
-            int g = quiet[k][1] + (((loud[k][1] - quiet[k][1]) * mix) >> 8);
-            int b = quiet[k][2] + (((loud[k][2] - quiet[k][2]) * mix) >> 8);
-            mMixed[m][k] = Pack(r, g, b);
-            peak = PeakPacked(peak, mMixed[m][k]);
+    // The look's palettes between quiet and loud, packed; made again only when the look
+    // changes (mixing them takes longer than shaping a frame).
+    if (inLook != mMixedLook) {
+        for (int m = 0; m < kMixLevels; ++m) {
+            int mix = m * 256 / (kMixLevels - 1);
+            uint32_t peak = 0;
+            for (int k = 0; k < kLut; ++k) {
+                int r = quiet[k][0] + (((loud[k][0] - quiet[k][0]) * mix) >> 8);
+                int g = quiet[k][1] + (((loud[k][1] - quiet[k][1]) * mix) >> 8);
+                int b = quiet[k][2] + (((loud[k][2] - quiet[k][2]) * mix) >> 8);
+                mMixed[m][k] = Pack(r, g, b);
+                peak = PeakPacked(peak, mMixed[m][k]);
+            }
+            mMixedPeak[m] = peak;
         }
-        mMixedPeak[m] = peak;
+        mMixedLook = inLook;
     }
 
     // Which band each column shows: bands spread by octaves out from the centre, each
     // doubling of frequency the same width. Worked out again only when the centre moves.
     if (mBandCentre != mCentre) {
         mBandCentre = mCentre;
-        for (long i = 0; i < mSpans; ++i) {
+        for (long i = 0; i < ((mSpans + 3) & ~3L); ++i) {   // whole fours for ShapeCurtains
             float across = fabsf(SpanCentre(i) - mCentre) * 2.0f;
             float band = expf(across * kLogBands) - 1.0f;
             mBandOf[i] = band < (float)(PLSoundLevels::kBands - 1) ? band : (float)(PLSoundLevels::kBands - 1);
@@ -433,7 +478,7 @@ void PLAurora::MixPalettes(int inLook)
 }
 
 // The shape of spans inFirst to inEnd - 1, each of two columns; DrawSkyAndCurtains
-// lights the pixels.
+// lights the pixels. Four spans at a time (mBandOf holds whole fours).
 void PLAurora::ShapeCurtains(long inFirst, long inEnd)
 {
     const PLSoundLevels& sound = *mSound;
@@ -441,47 +486,88 @@ void PLAurora::ShapeCurtains(long inFirst, long inEnd)
     const float h = (float)mHeight;
     const float glow = GlowRows(h);
     const float glowFade = 1.0f / glow;
-    for (long i = inFirst; i < inEnd; ++i) {
-        CurtainSpan& col = mCurtain[i];
-        col.top = 1;
-        col.bottom = 0;   // empty unless lit
-        col.glowEnd = 0;
-        float u = SpanCentre(i);
-        float d = u - mCentre;
-        float band = mBandOf[i];
-        int i0 = (int)PLFloor(band);
-        int i1 = i0 + 1 < PLSoundLevels::kBands ? i0 + 1 : i0;
-        float level = Mix(sound.Band(i0), sound.Band(i1), band - (float)i0);
-        float spread = d / 0.32f;
-        float envelope = 1.0f / (1.0f + spread * spread);
-        float rays = 0.7f + 0.3f * FastSin(u * 160.0f + 2.2f * FastSin(u * 11.0f + t * 0.8f) + t * 1.6f);
-        float intensity = level * (0.4f + 0.9f * envelope) * rays;
-        if (intensity > 1.0f)
-            intensity = 1.0f;
-        if (intensity < 0.01f)
-            continue;
+    const __m128 hV = _mm_set1_ps(h), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 centre = _mm_set1_ps(mCentre), width = _mm_set1_ps((float)mWidth);
+    const __m128 raysTime = _mm_set1_ps(t * 1.6f), raysWave = _mm_set1_ps(t * 0.8f);
+    const __m128 foldTime = _mm_set1_ps(t * 0.55f), foldRipple = _mm_set1_ps(t * 1.15f);
+    for (long first = inFirst; first < inEnd; first += 4) {
+        // As SpanCentre, and the rest of a span's arithmetic in the order it is written.
+        const __m128i index = _mm_add_epi32(_mm_set1_epi32((int)first), _mm_set_epi32(3, 2, 1, 0));
+        const __m128 u = _mm_div_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(index), _mm_set1_ps(2.0f)), one), width);
+        const __m128 d = _mm_sub_ps(u, centre);
+        const __m128 band = _mm_loadu_ps(mBandOf + first);
+        const __m128i low = FloorV(band);
+        alignas(16) int32_t i0[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i0), low);
+        alignas(16) float b0[4], b1[4];
+        for (int n = 0; n < 4; ++n) {
+            const int i1 = i0[n] + 1 < PLSoundLevels::kBands ? i0[n] + 1 : i0[n];
+            b0[n] = sound.Band(i0[n]);
+            b1[n] = sound.Band(i1);
+        }
+        const __m128 level = MixV(_mm_load_ps(b0), _mm_load_ps(b1), _mm_sub_ps(band, _mm_cvtepi32_ps(low)));
+        const __m128 spread = _mm_div_ps(d, _mm_set1_ps(0.32f));
+        const __m128 envelope = _mm_div_ps(one, _mm_add_ps(one, _mm_mul_ps(spread, spread)));
+        const __m128 wave = FastSinV(_mm_add_ps(_mm_mul_ps(u, _mm_set1_ps(11.0f)), raysWave));
+        const __m128 rays = _mm_add_ps(_mm_set1_ps(0.7f), _mm_mul_ps(_mm_set1_ps(0.3f), FastSinV(_mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(u, _mm_set1_ps(160.0f)), _mm_mul_ps(_mm_set1_ps(2.2f), wave)), raysTime))));
+        __m128 intensity = _mm_mul_ps(_mm_mul_ps(level, _mm_add_ps(_mm_set1_ps(0.4f), _mm_mul_ps(_mm_set1_ps(0.9f),
+                                                                                               envelope))), rays);
+        intensity = SelectV(_mm_cmpgt_ps(intensity, one), one, intensity);
+        const __m128 lit = _mm_cmpnlt_ps(intensity, _mm_set1_ps(0.01f));
 
-        float fold = FastSin(u * 9.4f + t * 0.55f) * 0.035f + FastSin(u * 23.0f - t * 1.15f) * 0.012f;
-        float base = (mBase + fold) * h;
-        float height = h * (0.10f + 0.48f * level) * (0.5f + 0.5f * envelope);
-        long top = PLCeil(base - height);
-        long end = PLTrunc(base + glow);
-        float step = (float)(kLut - 1) / height;
-        int mix = (int)PLFloor(level * (float)(kMixLevels - 1) + 0.5f);
-        col.bottom = PLFloor(base);
-        col.stepFixed = (int)PLFloor(step * 65536.0f);
-        col.edgeFixed = (int)PLCeil((double)base * (double)step * 65536.0);
-        col.scale = (int)PLFloor(intensity * 256.0f);
+        const __m128 fold = _mm_add_ps(
+            _mm_mul_ps(FastSinV(_mm_add_ps(_mm_mul_ps(u, _mm_set1_ps(9.4f)), foldTime)), _mm_set1_ps(0.035f)),
+            _mm_mul_ps(FastSinV(_mm_sub_ps(_mm_mul_ps(u, _mm_set1_ps(23.0f)), foldRipple)), _mm_set1_ps(0.012f)));
+        const __m128 base = _mm_mul_ps(_mm_add_ps(_mm_set1_ps(mBase), fold), hV);
+        const __m128 height = _mm_mul_ps(_mm_mul_ps(hV, _mm_add_ps(_mm_set1_ps(0.10f), _mm_mul_ps(_mm_set1_ps(0.48f), level))),
+                                         _mm_add_ps(half, _mm_mul_ps(half, envelope)));
+        const __m128 step = _mm_div_ps(_mm_set1_ps((float)(kLut - 1)), height);
+        const __m128i bottom = FloorV(base);
+        const __m128i scale = FloorV(_mm_mul_ps(intensity, _mm_set1_ps(256.0f)));
         // The glow fades from scale at the lower edge to 0 glow rows below it.
-        float glowScale = (float)col.scale * 65536.0f;
-        col.glowFixed = (int)PLFloor(glowScale * (1.0f - ((float)col.bottom - base) * glowFade));
-        col.glowStepFixed = (int)PLFloor(glowScale * glowFade);
-        col.palette = mMixed[mix];
-        col.saturates = Overflows(ScalePacked(mMixedPeak[mix], (uint32_t)col.scale), mSkyPeak);
-        col.top = top < 0 ? 0 : top;
-        col.glowEnd = end > mHeight - 1 ? mHeight - 1 : end;
-        if (col.bottom > mHeight - 1)
-            col.bottom = mHeight - 1;
+        const __m128 glowScale = _mm_mul_ps(_mm_cvtepi32_ps(scale), _mm_set1_ps(65536.0f));
+        const __m128 edgeDrop = _mm_mul_ps(_mm_sub_ps(_mm_cvtepi32_ps(bottom), base), _mm_set1_ps(glowFade));
+        alignas(16) int32_t top[4], end[4], mix[4], bottoms[4], stepFixed[4], scales[4], glowFixed[4], glowStep[4];
+        alignas(16) float lits[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(top), CeilV(_mm_sub_ps(base, height)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(end), _mm_cvttps_epi32(_mm_add_ps(base, _mm_set1_ps(glow))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(mix), FloorV(_mm_add_ps(
+            _mm_mul_ps(level, _mm_set1_ps((float)(kMixLevels - 1))), half)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(bottoms), bottom);
+        _mm_store_si128(reinterpret_cast<__m128i*>(stepFixed), FloorV(_mm_mul_ps(step, _mm_set1_ps(65536.0f))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(scales), scale);
+        _mm_store_si128(reinterpret_cast<__m128i*>(glowFixed), FloorV(_mm_mul_ps(glowScale, _mm_sub_ps(one, edgeDrop))));
+        _mm_store_si128(reinterpret_cast<__m128i*>(glowStep), FloorV(_mm_mul_ps(glowScale, _mm_set1_ps(glowFade))));
+        _mm_store_ps(lits, lit);
+        // The lower edge in palette steps, in double as the fixed point needs.
+        alignas(16) double bases[4], steps[4];
+        _mm_store_pd(bases, _mm_cvtps_pd(base));
+        _mm_store_pd(bases + 2, _mm_cvtps_pd(_mm_movehl_ps(base, base)));
+        _mm_store_pd(steps, _mm_cvtps_pd(step));
+        _mm_store_pd(steps + 2, _mm_cvtps_pd(_mm_movehl_ps(step, step)));
+
+        const int lanes = inEnd - first < 4 ? (int)(inEnd - first) : 4;
+        for (int n = 0; n < lanes; ++n) {
+            CurtainSpan& col = mCurtain[first + n];
+            col.top = 1;
+            col.bottom = 0;   // empty unless lit
+            col.glowEnd = 0;
+            if (lits[n] == 0)
+                continue;
+            col.bottom = bottoms[n];
+            col.stepFixed = stepFixed[n];
+            col.edgeFixed = (int)PLCeil(bases[n] * steps[n] * 65536.0);
+            col.scale = scales[n];
+            col.glowFixed = glowFixed[n];
+            col.glowStepFixed = glowStep[n];
+            col.palette = mMixed[mix[n]];
+            col.saturates = Overflows(ScalePacked(mMixedPeak[mix[n]], (uint32_t)col.scale), mSkyPeak);
+            col.top = top[n] < 0 ? 0 : top[n];
+            col.glowEnd = end[n] > mHeight - 1 ? mHeight - 1 : end[n];
+            if (col.bottom > mHeight - 1)
+                col.bottom = mHeight - 1;
+        }
     }
 }
 
@@ -670,47 +756,76 @@ void PLAurora::ShapeRibbonLook(const PLSoundLevels& inSound, int inLook)
     mRibbonFade = (int)((float)mRibbonScale * (1.0f / mRibbonThick) * 256.0f);
 }
 
-// Columns inFirst to inEnd - 1 (whole blocks, but for the last): the smoothed wave moves
-// from mRibbon to mRibbonNext, so that each column's left neighbour is read as it was.
-void PLAurora::ShapeRibbon(long inFirst, long inEnd)
+// Four columns from inX: the smoothed wave there (as it moves on from mRibbon) and the
+// ribbon's centre row.
+__m128 PLAurora::RibbonCentres(long inX, __m128* outSmoothed) const
 {
-    const float t = mTime;
-    const float h = (float)mHeight;
     const float* wave = mSound->Waveform();
     const long count = mSound->WaveformCount();
-    const float gain = mSound->WaveformGain();
-    const float thick = mRibbonThick;
-    auto smoothed = [&](long inX) {
-        float sample = 0;
-        if (count > 1) {
-            float pos = (float)inX * (float)(count - 1) / (float)(mWidth > 1 ? mWidth - 1 : 1);
-            long i = PLFloor(pos);
-            long j = i + 1 < count ? i + 1 : i;
-            sample = Mix(wave[i], wave[j], pos - (float)i) * gain;
+    const __m128 x = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32((int)inX), _mm_set_epi32(3, 2, 1, 0)));
+    __m128 sample = _mm_setzero_ps();
+    if (count > 1) {
+        const __m128 pos = _mm_div_ps(_mm_mul_ps(x, _mm_set1_ps((float)(count - 1))),
+                                      _mm_set1_ps((float)(mWidth > 1 ? mWidth - 1 : 1)));
+        const __m128i at = FloorV(pos);
+        alignas(16) int32_t i[4];
+        alignas(16) float a[4], b[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i), at);
+        for (int n = 0; n < 4; ++n) {
+            const long k = i[n] < count - 1 ? i[n] : count - 1;   // columns past the picture's
+            const long j = k + 1 < count ? k + 1 : k;
+            a[n] = wave[k];
+            b[n] = wave[j];
         }
-        return mRibbon[inX] + (sample - mRibbon[inX]) * 0.5f;
-    };
-    auto centreOf = [&](long inX, float inSmoothed) {
-        float u = ((float)inX + 0.5f) / (float)mWidth;
-        return h * (kRibbonRow + inSmoothed * kRibbonSwing) + FastSin(u * 5.5f + t * 1.3f) * 0.012f * h;
-    };
+        sample = _mm_mul_ps(MixV(_mm_load_ps(a), _mm_load_ps(b), _mm_sub_ps(pos, _mm_cvtepi32_ps(at))),
+                            _mm_set1_ps(mSound->WaveformGain()));
+    }
+    const __m128 before = _mm_loadu_ps(mRibbon + inX);
+    const __m128 smoothed = _mm_add_ps(before, _mm_mul_ps(_mm_sub_ps(sample, before), _mm_set1_ps(0.5f)));
+    *outSmoothed = smoothed;
+    const __m128 h = _mm_set1_ps((float)mHeight);
+    const __m128 u = _mm_div_ps(_mm_add_ps(x, _mm_set1_ps(0.5f)), _mm_set1_ps((float)mWidth));
+    const __m128 swing = FastSinV(_mm_add_ps(_mm_mul_ps(u, _mm_set1_ps(5.5f)), _mm_set1_ps(mTime * 1.3f)));
+    return _mm_add_ps(_mm_mul_ps(h, _mm_add_ps(_mm_set1_ps(kRibbonRow), _mm_mul_ps(smoothed, _mm_set1_ps(kRibbonSwing)))),
+                      _mm_mul_ps(_mm_mul_ps(swing, _mm_set1_ps(0.012f)), h));
+}
 
-    float prev = inFirst > 0 ? centreOf(inFirst - 1, smoothed(inFirst - 1)) : 0;
-    for (long x = inFirst; x < inEnd; ++x) {
-        mRibbonNext[x] = smoothed(x);
-        float centre = centreOf(x, mRibbonNext[x]);
+// Columns inFirst to inEnd - 1 (whole blocks, but for the last), four at a time: the
+// smoothed wave moves from mRibbon to mRibbonNext, so that each column's left neighbour
+// is read as it was. Columns past the picture (up to a whole block) are left empty.
+void PLAurora::ShapeRibbon(long inFirst, long inEnd)
+{
+    const __m128 thick = _mm_set1_ps(mRibbonThick), fixed = _mm_set1_ps(65536.0f);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi32(1);
+    const __m128i lastRow = _mm_set1_epi32((int)mHeight - 1);
+    const __m128i width = _mm_set1_epi32((int)mWidth);
+    __m128 smoothed;
+    // The column before the first, which the first joins.
+    float prev = 0;
+    if (inFirst > 0) {
+        const __m128 before = RibbonCentres(inFirst - 4, &smoothed);
+        prev = _mm_cvtss_f32(_mm_shuffle_ps(before, before, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+    for (long x = inFirst; x < inEnd; x += 4) {
+        const __m128 centre = RibbonCentres(x, &smoothed);
+        _mm_storeu_ps(mRibbonNext + x, smoothed);
         if (x == 0)
-            prev = centre;
-        // Join this column to the last so that steep waves stay one ribbon.
-        float lo = centre < prev ? centre : prev;
-        float hi = centre < prev ? prev : centre;
-        prev = centre;
-        mRibbonLo[x] = (int32_t)PLTrunc(lo * 65536.0f);
-        mRibbonHi[x] = (int32_t)PLTrunc(hi * 65536.0f);
-        long top = PLCeil(lo - thick);
-        long end = PLTrunc(hi + thick);
-        mRibbonTop[x] = (int32_t)(top < 0 ? 0 : top);
-        mRibbonEnd[x] = (int32_t)(end > mHeight - 1 ? mHeight - 1 : end);
+            prev = _mm_cvtss_f32(centre);
+        // Join each column to the last so that steep waves stay one ribbon.
+        const __m128 last = _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(centre), 4)), _mm_set_ss(prev));
+        prev = _mm_cvtss_f32(_mm_shuffle_ps(centre, centre, _MM_SHUFFLE(3, 3, 3, 3)));
+        const __m128 below = _mm_cmplt_ps(centre, last);
+        const __m128 lo = SelectV(below, centre, last);
+        const __m128 hi = SelectV(below, last, centre);
+        __m128i top = CeilV(_mm_sub_ps(lo, thick));
+        __m128i end = _mm_cvttps_epi32(_mm_add_ps(hi, thick));
+        top = SelectV(_mm_cmplt_epi32(top, zero), zero, top);
+        end = SelectV(_mm_cmpgt_epi32(end, lastRow), lastRow, end);
+        const __m128i inside = _mm_cmplt_epi32(_mm_add_epi32(_mm_set1_epi32((int)x), _mm_set_epi32(3, 2, 1, 0)), width);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mRibbonLo + x), _mm_cvttps_epi32(_mm_mul_ps(lo, fixed)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mRibbonHi + x), _mm_cvttps_epi32(_mm_mul_ps(hi, fixed)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mRibbonTop + x), SelectV(inside, top, one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mRibbonEnd + x), SelectV(inside, end, zero));
     }
     for (long b = inFirst / kRibbonBlock; b * kRibbonBlock < inEnd; ++b) {
         int32_t top = (int32_t)mHeight, end = -1;

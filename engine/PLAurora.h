@@ -12,6 +12,7 @@
 // it, so in that look the bands run in more than one pass, each after the last.
 #pragma once
 
+#include <emmintrin.h>
 #include <stdint.h>
 
 class PLSoundLevels;
@@ -90,6 +91,7 @@ private:
     void ShapeRibbonLook(const PLSoundLevels& inSound, int inLook);
     void ShapeCurtains(long inFirst, long inEnd);
     void ShapeRibbon(long inFirst, long inEnd);
+    __m128 RibbonCentres(long inX, __m128* outSmoothed) const;
     // Rows inTop to inEnd (inclusive) of one band.
     void DrawSkyAndCurtains(uint32_t* ioPixels, long inTop, long inEnd, uint32_t* ioCells) const;
     void DrawStars(uint32_t* ioPixels, long inTop, long inEnd) const;
@@ -107,6 +109,7 @@ private:
     int       mWorkers;
     uint32_t* mSky;        // colour of each row
     uint32_t  mSkyPeak;    // the brightest of each channel in mSky
+    // Buffers per column or span hold whole fours (blocks) of them, for the SSE code.
     float*    mRibbon;     // smoothed waveform height of each column
     float*    mRibbonNext; // the same, being worked out for this frame
     CurtainSpan* mCurtain; // this frame's curtain, one per span
@@ -140,6 +143,7 @@ private:
     const PLSoundLevels* mSound;
     uint32_t  mRibbonColour;
     StarLight mStarLight[kStars];
+    int       mMixedLook;  // the look mMixed holds (-1: none yet)
     float     mBandCentre; // the centre mBandOf was worked out for
     float     mCentre;
     float     mBase;
@@ -147,6 +151,6 @@ private:
     // Curtain colour from the lower edge (0) to the top (255), quiet and loud, per look:
     // red, green, blue, each 0 to 255 with the brightness profile applied.
     int       mLut[kLooks][2][kLut][3];
-    uint32_t  mMixed[kMixLevels][kLut];   // this frame's look, quiet to loud, packed
+    uint32_t  mMixed[kMixLevels][kLut];   // mMixedLook's, quiet to loud, packed
     uint32_t  mMixedPeak[kMixLevels];     // the brightest of each channel in each
 };

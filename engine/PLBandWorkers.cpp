@@ -137,8 +137,10 @@ void PLBandWorkers::Serve(int inWorker)
         seen = round;
         if (mQuit)
             break;
-        // Wake two more, who wake two more each: the caller wakes only the first.
-        for (int next = 2 * inWorker; next <= 2 * inWorker + 1 && next <= mActive; ++next)
+        // Wake two more, who wake two more each. The caller wakes the first two: waking a
+        // sleeping thread costs the waker tens of microseconds and it runs tens later, so
+        // fourteen helpers are up after three such rounds rather than four.
+        for (int next = 2 * inWorker + 1; next <= 2 * inWorker + 2 && next <= mActive; ++next)
             Open(next, round);
         TakeBands(inWorker, round);
     }
@@ -185,6 +187,8 @@ void PLBandWorkers::Begin(BandProc inProc, void* inContext, long inBands, int in
     mBandsDone = 0;
     InterlockedExchange(&mTicket, (round & 0xFFFF) << 16);
     Open(1, round);
+    if (inHelpers >= 2)
+        Open(2, round);
 }
 
 void PLBandWorkers::Run(BandProc inProc, void* inContext, long inBands, int inHelpers)
