@@ -89,8 +89,15 @@ TEST(EngineDir, SearchesProgramFilesThenCommonProgramFiles)
         std::wstring wantCommon = common + L"\\Brightfold\\" + name;
         if (c.found == kNowhere) {
             EXPECT_EQ(err, kBFErrFolderNotFound) << c.what;
-            // Left at the last candidate tried.
-            EXPECT_EQ(PathOf(folder), Narrow(wantCommon)) << c.what;
+            // Left at the last candidate tried: in a 64-bit process that is the 32-bit
+            // program files folder's, when a 32-bit engine was ever installed there.
+            std::wstring wantLast = wantCommon;
+            const std::wstring x86Engines = ProgramFilesX86Dir() + L"\\Brightfold";
+            const DWORD x86Attributes = GetFileAttributesW(x86Engines.c_str());
+            if (sizeof(void*) == 8 && x86Attributes != INVALID_FILE_ATTRIBUTES &&
+                (x86Attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                wantLast = x86Engines + L"\\" + name;
+            EXPECT_EQ(PathOf(folder), Narrow(wantLast)) << c.what;
         } else {
             EXPECT_EQ(err, 0) << c.what;
             EXPECT_EQ(PathOf(folder), Narrow(c.found == kProgramFiles ? wantProgramFiles : wantCommon))
