@@ -14,6 +14,8 @@ void BenchStartup(BenchTable& ioTable);
 void BenchPacing(BenchTable& ioTable);
 void BenchPlatformCalls(BenchTable& ioTable);
 void BenchBridge(BenchTable& ioTable);
+// PolarBench.exe --window-host: a window for another process to draw into (the bridge rows).
+int BenchWindowHost();
 
 // "0.0042 % / 0.0051 %" of the frame budget.
 std::string BenchBudgetShare(const BenchFigure& inFigure);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "BFBridgeSession.h"
 #include "BFVisualAPI.h"
@@ -134,7 +136,105 @@ void CompareFrames(BenchTable& ioTable, const char* inLabel, const char* inEngin
                  "—", "reported"});
 }
 
+// A window made by a second copy of this program, for an engine here to draw into: what a
+// bridged engine does with the player's window. The copy ends when its handle is closed.
+class ForeignWindow {
+public:
+    ForeignWindow()
+    {
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE readEnd = nullptr, writeEnd = nullptr;
+        if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+            return;
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --window-host";
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof(startup);
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION info = {};
+        if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+            CloseHandle(info.hThread);
+            mProcess = info.hProcess;
+        }
+        CloseHandle(writeEnd);
+        char line[32] = {};
+        DWORD got = 0, total = 0;
+        while (mProcess != nullptr && total < sizeof(line) - 1 && ReadFile(readEnd, line + total, 1, &got, nullptr) &&
+               got == 1 && line[total] != '\n')
+            ++total;
+        CloseHandle(readEnd);
+        mWind = reinterpret_cast<HWND>((intptr_t)std::strtoull(line, nullptr, 10));
+        if (!IsWindow(mWind))
+            mWind = nullptr;
+    }
+    ~ForeignWindow()
+    {
+        if (mProcess != nullptr) {
+            TerminateProcess(mProcess, 0);
+            WaitForSingleObject(mProcess, 5000);
+            CloseHandle(mProcess);
+        }
+    }
+    HWND Wind() const { return mWind; }
+
+private:
+    HANDLE mProcess = nullptr;
+    HWND mWind = nullptr;
+};
+
+// The same engine in this process drawing into its own window and into another process's:
+// under Wine the second is much dearer, and a bridged engine always draws that way.
+void CompareWindows(BenchTable& ioTable, HWND inOwnWind)
+{
+    const char* label = "reference engine at 640×480 in-process, into another process's window";
+    ForeignWindow foreign;
+    if (foreign.Wind() == nullptr) {
+        ioTable.Add({label, "no window of another process", "", "", "", "not measured"});
+        return;
+    }
+    BenchFigure figures[2];
+    for (int other = 0; other < 2; ++other) {
+        EngineUnderTest engine(POLAR_REFERENCE_ENGINE_DLL, false);
+        if (!engine.Show(other != 0 ? foreign.Wind() : inOwnWind)) {
+            ioTable.Add({label, "engine could not be loaded", "", "", "", "not measured"});
+            return;
+        }
+        figures[other] = BenchMeasure(kRepeats, 60, [&](long n) {
+            for (long i = 0; i < n; ++i)
+                engine.Frame();
+        });
+    }
+    ioTable.Add({label, BenchTimes(figures[1].min, figures[1].median),
+                 "own window: " + BenchTimes(figures[0].min, figures[0].median),
+                 "another process's window costs " + BenchTime(figures[1].median - figures[0].median) +
+                     " more (median)",
+                 "—", "reported"});
+}
+
 }  // namespace
+
+int BenchWindowHost()
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = PlainProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PolarBenchForeignWindow";
+    RegisterClassW(&wc);
+    HWND wind = CreateWindowExW(0, wc.lpszClassName, L"another process", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+    if (wind == nullptr)
+        return 1;
+    std::printf("%llu\n", (unsigned long long)(uintptr_t)wind);
+    std::fflush(stdout);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageW(&msg);
+    return 0;
+}
 
 void BenchBridge(BenchTable& ioTable)
 {
@@ -154,6 +254,7 @@ void BenchBridge(BenchTable& ioTable)
                   POLAR_NULL_ENGINE_DLL, POLAR_BRIDGED_NULL_ENGINE_DLL, wind, 2000);
     CompareFrames(ioTable, "bridged frame, reference engine at 640×480", POLAR_REFERENCE_ENGINE_DLL,
                   POLAR_BRIDGED_REFERENCE_ENGINE_DLL, wind, 60);
+    CompareWindows(ioTable, wind);
 
     // Pacing: frames drawn as soon as the delay the engine asked for has passed.
     {

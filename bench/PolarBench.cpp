@@ -17,6 +17,8 @@ std::string BenchBudgetShare(const BenchFigure& inFigure)
 int main(int argc, char** argv)
 {
     setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc == 2 && std::strcmp(argv[1], "--window-host") == 0)
+        return BenchWindowHost();
     // Sections by name; none given runs them all.
     struct Section {
         const char* name;

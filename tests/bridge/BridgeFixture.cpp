@@ -1,7 +1,6 @@
 // The bridge tests' fixture and test host.
 #include "BridgeFixture.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "BFMemoryProbe.h"
@@ -74,12 +73,11 @@ long BF_CDECL TestHost::Callback(void* inRef, long inCode, intptr_t inArg1, intp
 
 void BridgeTest::SetUpTestSuite()
 {
-    // Set before the recording engine first loads here; the bridge processes inherit it.
-    char name[64];
-    snprintf(name, sizeof(name), "Local\\PolarBridgeTestRecorder-%lu", (unsigned long)GetCurrentProcessId());
-    SetEnvironmentVariableA("REC_SHARED_STATE", name);
-    // Its shared log is read in this process's own layout: only where both are 32-bit.
-    if (sizeof(void*) == 4 && sRecorder.lib == nullptr) {
+    // Before the recording engine first loads here; the bridge processes inherit it.
+    RecordingEngine::ShareLog(true);
+    // The bridge's engine is 32-bit; this process reads its log through the engine of its
+    // own architecture, which maps the same section.
+    if (sRecorder.lib == nullptr) {
         ASSERT_TRUE(sRecorder.Bind(RECORDING_ENGINE_DLL));
     }
 }

@@ -49,7 +49,7 @@ protected:
     // Makes an instance for mHost; null when the engine made none.
     BFInstanceRef Create(const char* inHostText = "TARG=\"Test\" Name=\"Bridge test\"");
 
-    static RecordingEngine sRecorder;   // the engine the bridge loads, its log shared (32-bit build)
+    static RecordingEngine sRecorder;   // shares its log with the engine the bridge loads
     BFBridgeSession mSession;
     TestHost mHost;
 };

@@ -19,7 +19,7 @@ std::string Utf8(const wchar_t* inText)
 
 TEST_F(BridgeTest, LoadsTheEngineInTheBridgeAndHandsOutItsName)
 {
-    ASSERT_EQ(0, Start(RECORDING_ENGINE_DLL));
+    ASSERT_EQ(0, Start(BRIDGED_RECORDING_ENGINE_DLL));
     ASSERT_NE(nullptr, mSession.API());
     EXPECT_TRUE(mSession.Running());
     EXPECT_STREQ("Recording Engine", mSession.EngineName());
@@ -43,8 +43,8 @@ TEST_F(BridgeTest, EngineThatDoesNotLoadGivesItsErrorAndLeavesNothingRunning)
         long want;
     } cases[] = {
         {"no such library", 0, true, "/nonexistent/NoEngine.dll", kBFErrUnknown},
-        {"engine refuses", -123, true, RECORDING_ENGINE_DLL, -123},
-        {"no table", 0, false, RECORDING_ENGINE_DLL, kBFErrNotAvailable},
+        {"engine refuses", -123, true, BRIDGED_RECORDING_ENGINE_DLL, -123},
+        {"no table", 0, false, BRIDGED_RECORDING_ENGINE_DLL, kBFErrNotAvailable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,7 +59,7 @@ TEST_F(BridgeTest, EngineThatDoesNotLoadGivesItsErrorAndLeavesNothingRunning)
 
 TEST_F(BridgeTest, CallsReachTheEngineWithTheirArgumentsAndRecords)
 {
-    ASSERT_EQ(0, Start(RECORDING_ENGINE_DLL));
+    ASSERT_EQ(0, Start(BRIDGED_RECORDING_ENGINE_DLL));
     const long delays[] = {25, 40};
     sRecorder.SetFrameDelays(delays, 2);
     sRecorder.SetCommandResult(1);
@@ -120,7 +120,7 @@ TEST_F(BridgeTest, CallsReachTheEngineWithTheirArgumentsAndRecords)
 
 TEST_F(BridgeTest, CallBacksInsideAFrameAreAnsweredByTheHost)
 {
-    ASSERT_EQ(0, Start(RECORDING_ENGINE_DLL));
+    ASSERT_EQ(0, Start(BRIDGED_RECORDING_ENGINE_DLL));
     sRecorder.AskSoundEveryFrame(100, 50, 1);
     REC_Script script = {};
     script.duringEntry = kREC_Render;
@@ -179,6 +179,7 @@ TEST_F(BridgeTest, CallBacksInsideAFrameAreAnsweredByTheHost)
     EXPECT_EQ(kBFImage_FileBytes, answers[4].after.image.kind);
     EXPECT_EQ((long)mHost.coverArt.size(), answers[4].after.image.size);
     EXPECT_NE((const void*)mHost.coverArt.data(), answers[4].after.image.data);
+    EXPECT_EQ(mHost.coverArt, sRecorder.LastPictureBytes());
     EXPECT_EQ(0, mHost.lent);
     EXPECT_EQ((void*)&mHost, mHost.lastReturned);
     EXPECT_EQ(kZzzz, answers[6].message);
@@ -187,7 +188,7 @@ TEST_F(BridgeTest, CallBacksInsideAFrameAreAnsweredByTheHost)
 
 TEST_F(BridgeTest, HostCallingTheEngineFromInsideACallBackIsServedInsideIt)
 {
-    ASSERT_EQ(0, Start(RECORDING_ENGINE_DLL));
+    ASSERT_EQ(0, Start(BRIDGED_RECORDING_ENGINE_DLL));
     REC_Script script = {};
     script.duringEntry = kREC_Render;
     script.code = kBFReq_SetFullscreen;
@@ -221,7 +222,7 @@ TEST_F(BridgeTest, HostCallingTheEngineFromInsideACallBackIsServedInsideIt)
 
 TEST_F(BridgeTest, PictureStillLentWhenTheInstanceGoesIsGivenBackToTheHost)
 {
-    ASSERT_EQ(0, Start(RECORDING_ENGINE_DLL));
+    ASSERT_EQ(0, Start(BRIDGED_RECORDING_ENGINE_DLL));
     REC_Script script = {};
     script.duringEntry = kREC_Render;
     script.code = kBFReq_GetCoverArt;
@@ -237,7 +238,7 @@ TEST_F(BridgeTest, PictureStillLentWhenTheInstanceGoesIsGivenBackToTheHost)
 
 TEST_F(BridgeTest, EndingReleasesWhatTheHostLeftAndTheBridgeQuits)
 {
-    ASSERT_EQ(0, Start(RECORDING_ENGINE_DLL));
+    ASSERT_EQ(0, Start(BRIDGED_RECORDING_ENGINE_DLL));
     ASSERT_NE(nullptr, Create());
     HANDLE bridge = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, mSession.BridgeProcessId());
     ASSERT_NE(nullptr, bridge);

@@ -47,4 +47,38 @@ TEST_F(BridgedEngineTest, OneBridgeRunsFromInitToCleanup)
     EXPECT_EQ(0, WaitForChildProcesses(L"PolarLightsBridge32.exe", 0, 10000));
 }
 
+// The 32-bit recording engine through the bridge, with today's player handing over picture
+// bytes (sound, track records, keys, full screen and play state run bridged in their own
+// suites).
+class BridgedRecordingTest : public PluginTest {
+protected:
+    ITMessageSet PlayerSet() const override { return kITMessageSet107; }
+    bool Bridged() const override { return true; }
+};
+
+TEST_F(BridgedRecordingTest, ThePlayersPictureIsLentWithItsBytesAndComesBack)
+{
+    StartShowing();
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a picture", std::string("\x89PNG\r\n\x1a\n\0\0", 10) + std::string(3000, 'p') + "end"},
+        {"the next track's picture", "\xFF\xD8\xFF JFIF second picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(0, mPlayer.CoverArt(c.bytes.data(), (unsigned long)c.bytes.size(), it107::kCoverArtPNG));
+        REC_Call got = AskOnce(kBFReq_GetCoverArt);
+        ASSERT_EQ(0, got.result);
+        EXPECT_EQ(kBFImage_FileBytes, got.after.image.kind);
+        EXPECT_EQ((long)c.bytes.size(), got.after.image.size);
+        EXPECT_EQ(c.bytes, mEngine.LastPictureBytes());
+        EXPECT_EQ(0, AskOnce(kBFReq_ReleaseCoverArt).result);
+        // Nothing is lent any more: the plug-in's refusal comes back through the bridge.
+        EXPECT_EQ(-55011, AskOnce(kBFReq_ReleaseCoverArt).result);
+    }
+    EXPECT_EQ(nullptr, GetModuleHandleW(mInstall.InstalledDll().c_str()));
+}
+
 }  // namespace

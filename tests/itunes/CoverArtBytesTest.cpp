@@ -8,14 +8,6 @@ class CoverArtBytesTest : public PluginTest {
 protected:
     ITMessageSet PlayerSet() const override { return kITMessageSet107; }
 
-    // The engine makes one request of inCode during the next repaint; the host's answer.
-    REC_Call AskOnce(long inCode)
-    {
-        size_t before = CallbackCount(inCode);
-        ScriptCallback(kREC_Command, inCode, kREC_ArgImageRef, 0, false);
-        EXPECT_EQ(0, mPlayer.Repaint());
-        return NewCallback(inCode, before);
-    }
     // "Vart" from a buffer the player scribbles over and frees right after the message.
     long SendPicture(const std::string& inBytes, unsigned long inFormat = it107::kCoverArtPNG)
     {

@@ -17,14 +17,6 @@ protected:
         ScriptCallback(kREC_Command, kBFReq_ReleaseCoverArt, kREC_ArgImageRef, 0, false);
         ASSERT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));
     }
-    // The engine makes one request of inCode on the next command; the host's answer.
-    REC_Call AskOnce(long inCode)
-    {
-        size_t before = CallbackCount(inCode);
-        ScriptCallback(kREC_Command, inCode, kREC_ArgImageRef, 0, false);
-        EXPECT_EQ(0, mPlayer.SendEmpty(kVisualPluginUpdateMessage));
-        return NewCallback(inCode, before);
-    }
 };
 
 TEST_F(CoverArtTest, NoCoverArtFromThePlayerIsFileNotFound)

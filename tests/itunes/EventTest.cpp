@@ -3,7 +3,10 @@
 
 namespace {
 
-TEST_F(PluginTest, EventsReachTheEngineAndItsAnswerDecidesTheResult)
+// 10.5 only: the newer set has no event message.
+class EventTest : public BothSetsTest {};
+
+TEST_P(EventTest, EventsReachTheEngineAndItsAnswerDecidesTheResult)
 {
     struct Case {
         const char* what;
@@ -46,6 +49,8 @@ TEST_F(PluginTest, EventsReachTheEngineAndItsAnswerDecidesTheResult)
         EXPECT_EQ(c.wantArg2, commands.back().arg2);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Older, EventTest, ::testing::ValuesIn(PluginRuns({kITMessageSet105}, true)), RunName);
 
 TEST_F(PluginTest, AnEventMessageWithoutARecordIsNotHandled)
 {

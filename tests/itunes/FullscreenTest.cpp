@@ -106,6 +106,6 @@ TEST_P(FullscreenTest, APreferenceRequestWithoutARecordChangesNothing)
     EXPECT_TRUE(mPlayer.Calls(kPlayerSetPluginDataMessage).empty());
 }
 
-POLAR_BOTH_SETS(FullscreenTest);
+POLAR_BOTH_SETS_AND_BRIDGED(FullscreenTest);
 
 }  // namespace

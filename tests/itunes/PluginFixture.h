@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,13 +28,17 @@ protected:
     // The set the player speaks: a 10.5 player unless a test says otherwise (a 10.9
     // player for the newer set).
     virtual ITMessageSet PlayerSet() const { return kITMessageSet105; }
+    // Whether the recording engine installed is the other architecture's, which a 64-bit
+    // plug-in runs in the bridge program; its log is then read through this build's.
+    virtual bool Bridged() const { return false; }
 
     void SetUp() override
     {
         EngineInstall::RemoveAny();
         if (WantEngine()) {
-            ASSERT_TRUE(mInstall.Install(RECORDING_ENGINE_DLL));
-            ASSERT_TRUE(mEngine.Bind(mInstall.InstalledDllA().c_str()));
+            RecordingEngine::ShareLog(Bridged());
+            ASSERT_TRUE(mInstall.Install(Bridged() ? OTHER_ARCH_RECORDING_ENGINE_DLL : RECORDING_ENGINE_DLL));
+            ASSERT_TRUE(mEngine.Bind(Bridged() ? RECORDING_ENGINE_DLL : mInstall.InstalledDllA().c_str()));
             mEngine.Reset();
         }
         ASSERT_TRUE(mWindows.Create());
@@ -58,6 +64,7 @@ protected:
         mPlayer.Unload();
         mWindows.Destroy();
         mEngine.Unbind();
+        RecordingEngine::ShareLog(false);
         mInstall.Remove();
     }
 
@@ -100,6 +107,16 @@ protected:
         return calls.back();
     }
 
+    // The engine makes one picture request of inCode ("GArt", "RArt") with its own record
+    // during the next repaint; the call-back as it logged it.
+    REC_Call AskOnce(long inCode)
+    {
+        size_t before = CallbackCount(inCode);
+        ScriptCallback(kREC_Command, inCode, kREC_ArgImageRef, 0, false);
+        EXPECT_EQ(0, mPlayer.Repaint());
+        return NewCallback(inCode, before);
+    }
+
     // A call-back the engine makes during every call of one of its entry points.
     void ScriptCallback(long inDuring, long inCode, long inArgKind, intptr_t inArg1 = 0, bool inRepeat = true)
     {
@@ -134,17 +151,51 @@ inline std::wstring TrackText(const wchar_t* inField)
     return std::wstring(inField);
 }
 
-// A plug-in test run once for each message set: the player speaks the set of the parameter.
-class BothSetsTest : public PluginTest, public ::testing::WithParamInterface<ITMessageSet> {
-protected:
-    ITMessageSet PlayerSet() const override { return GetParam(); }
-    bool Newer() const { return GetParam() == kITMessageSet107; }
+// How a parameterised plug-in test runs: the set the player speaks, and where the engine
+// runs (bridged: the 32-bit engine in the bridge program, which only a 64-bit plug-in has).
+struct PluginRun {
+    ITMessageSet set;
+    bool bridged;
 };
 
-inline std::string SetName(const ::testing::TestParamInfo<ITMessageSet>& inInfo)
+inline void PrintTo(const PluginRun& inRun, std::ostream* outStream)
 {
-    return inInfo.param == kITMessageSet107 ? "newer" : "older";
+    *outStream << (inRun.set == kITMessageSet107 ? "newer set" : "10.5 set") << (inRun.bridged ? ", bridged" : "");
 }
 
-#define POLAR_BOTH_SETS(suite) \
-    INSTANTIATE_TEST_SUITE_P(BothSets, suite, ::testing::Values(kITMessageSet105, kITMessageSet107), SetName)
+// Each set with the engine in the plug-in's process and, when inBridgedToo and the plug-in
+// is 64-bit, each again through the bridge.
+inline std::vector<PluginRun> PluginRuns(std::initializer_list<ITMessageSet> inSets, bool inBridgedToo)
+{
+    std::vector<PluginRun> runs;
+    for (ITMessageSet set : inSets)
+        runs.push_back(PluginRun{set, false});
+    if (inBridgedToo && sizeof(void*) == 8)
+        for (ITMessageSet set : inSets)
+            runs.push_back(PluginRun{set, true});
+    return runs;
+}
+
+inline std::string RunName(const ::testing::TestParamInfo<PluginRun>& inInfo)
+{
+    std::string name = inInfo.param.set == kITMessageSet107 ? "newer" : "older";
+    return inInfo.param.bridged ? name + "Bridged" : name;
+}
+
+// A plug-in test run once for each message set (and engine place) of the parameter.
+class BothSetsTest : public PluginTest, public ::testing::WithParamInterface<PluginRun> {
+protected:
+    ITMessageSet PlayerSet() const override { return GetParam().set; }
+    bool Bridged() const override { return GetParam().bridged; }
+    bool Newer() const { return GetParam().set == kITMessageSet107; }
+};
+
+#define POLAR_BOTH_SETS(suite)                                                                            \
+    INSTANTIATE_TEST_SUITE_P(BothSets, suite,                                                             \
+                             ::testing::ValuesIn(PluginRuns({kITMessageSet105, kITMessageSet107}, false)), \
+                             RunName)
+// The same, and for a 64-bit plug-in with the 32-bit engine through the bridge as well.
+#define POLAR_BOTH_SETS_AND_BRIDGED(suite)                                                               \
+    INSTANTIATE_TEST_SUITE_P(BothSets, suite,                                                            \
+                             ::testing::ValuesIn(PluginRuns({kITMessageSet105, kITMessageSet107}, true)), \
+                             RunName)

@@ -344,6 +344,6 @@ TEST_F(PortTest, AHiddenPortGetsItsProcedureBackWhenThePlugInLetsGo)
     }
 }
 
-POLAR_BOTH_SETS(WindowTest);
+POLAR_BOTH_SETS_AND_BRIDGED(WindowTest);
 
 }  // namespace

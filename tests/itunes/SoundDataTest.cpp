@@ -274,7 +274,7 @@ TEST_P(SoundTest, IdleMessagesDrawFramesWhileNothingPlays)
     EXPECT_EQ(2u, Frames());
 }
 
-POLAR_BOTH_SETS(SoundTest);
-INSTANTIATE_TEST_SUITE_P(Older, OlderSoundTest, ::testing::Values(kITMessageSet105), SetName);
+POLAR_BOTH_SETS_AND_BRIDGED(SoundTest);
+INSTANTIATE_TEST_SUITE_P(Older, OlderSoundTest, ::testing::ValuesIn(PluginRuns({kITMessageSet105}, true)), RunName);
 
 }  // namespace

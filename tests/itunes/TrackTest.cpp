@@ -131,7 +131,9 @@ TEST_P(TrackTest, AShorterPlayerRecordIsReadOnlyAsFarAsItGoes)
 }
 
 // 10.5 only: the newer set has no pause messages.
-TEST_F(PluginTest, PlayStateMessagesSetWhatTheEngineIsTold)
+class PlayStateTest : public BothSetsTest {};
+
+TEST_P(PlayStateTest, PlayStateMessagesSetWhatTheEngineIsTold)
 {
     // On every command ("Refr" from "vupd") the engine asks for the play state.
     ScriptCallback(kREC_Command, kBFReq_GetPlayState, kREC_ArgPlayState);
@@ -160,6 +162,7 @@ TEST_F(PluginTest, PlayStateMessagesSetWhatTheEngineIsTold)
     }
 }
 
-POLAR_BOTH_SETS(TrackTest);
+POLAR_BOTH_SETS_AND_BRIDGED(TrackTest);
+INSTANTIATE_TEST_SUITE_P(Older, PlayStateTest, ::testing::ValuesIn(PluginRuns({kITMessageSet105}, true)), RunName);
 
 }  // namespace

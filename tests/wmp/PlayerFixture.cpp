@@ -18,8 +18,9 @@ void PlayerTest::SetUp()
     ASSERT_TRUE(mCOM.Ok());
     EngineInstall::RemoveAny();
     if (WantEngine()) {
-        ASSERT_TRUE(mInstall.Install(RECORDING_ENGINE_DLL));
-        ASSERT_TRUE(mEngine.Bind(mInstall.InstalledDllA().c_str()));
+        RecordingEngine::ShareLog(Bridged());
+        ASSERT_TRUE(mInstall.Install(Bridged() ? OTHER_ARCH_RECORDING_ENGINE_DLL : RECORDING_ENGINE_DLL));
+        ASSERT_TRUE(mEngine.Bind(Bridged() ? RECORDING_ENGINE_DLL : mInstall.InstalledDllA().c_str()));
         mEngine.Reset();
         mEngine.SetFrameDelays(&kFrameDelay, 1);
     }
@@ -59,6 +60,7 @@ void PlayerTest::TearDown()
     mDll = nullptr;
     CoFreeUnusedLibraries();
     mEngine.Unbind();
+    RecordingEngine::ShareLog(false);
     mInstall.Remove();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "EngineInstall.h"
@@ -32,6 +33,9 @@ class PlayerTest : public ::testing::Test {
 protected:
     // Tests that need no engine installed override this.
     virtual bool WantEngine() const { return true; }
+    // Whether the recording engine installed is the other architecture's, which a 64-bit
+    // plug-in runs in the bridge program; its log is then read through this build's.
+    virtual bool Bridged() const { return false; }
 
     void SetUp() override;
     void TearDown() override;
@@ -64,3 +68,25 @@ protected:
     HWND mVis2 = nullptr;
     std::vector<IWMPEffects2*> mLeft;   // released at tear-down when a test stops early
 };
+
+// A player test run with the engine in the plug-in's process and, for a 64-bit plug-in,
+// with the 32-bit engine through the bridge as well.
+class EngineRunsTest : public PlayerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    bool Bridged() const override { return GetParam(); }
+};
+
+inline std::vector<bool> EngineRuns()
+{
+    if (sizeof(void*) == 8)
+        return {false, true};
+    return {false};
+}
+
+inline std::string EngineRunName(const ::testing::TestParamInfo<bool>& inInfo)
+{
+    return inInfo.param ? "bridged" : "inProcess";
+}
+
+#define POLAR_ENGINE_RUNS(suite) \
+    INSTANTIATE_TEST_SUITE_P(Engine, suite, ::testing::ValuesIn(EngineRuns()), EngineRunName)

@@ -1,14 +1,17 @@
 // A test player drives the effects object through a whole session as Media Player does,
-// and the engine's log shows what reached it.
+// and the engine's log shows what reached it: from an engine in the plug-in's process and
+// (64-bit) from the 32-bit engine through the bridge.
 #include "PlayerFixture.h"
 
 namespace {
+
+class SessionTest : public EngineRunsTest {};
 
 // "GetS" factors: waveform scale x 0.0027, spectrum 0.2 per bin.
 const float kWaveFactor = 0.0027f;
 const float kSpectrumFactor = 0.2f;
 
-TEST_F(PlayerTest, MediaPlayerSessionReachesTheEngine)
+TEST_P(SessionTest, MediaPlayerSessionReachesTheEngine)
 {
     ScriptSoundData();
     FakeCore* core = FakeCore::New();
@@ -74,6 +77,14 @@ TEST_F(PlayerTest, MediaPlayerSessionReachesTheEngine)
     EXPECT_EQ(0x810000, joys[0].arg1);
     EXPECT_EQ(180, joys[0].arg2);
     EXPECT_EQ(S_FALSE, fx->OnWindowMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5), &result));
+    // A click is the engine's when it takes it: where, and which button.
+    mEngine.SetCommandResult(1);
+    EXPECT_EQ(S_OK, fx->OnWindowMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(12, 34), &result));
+    mEngine.SetCommandResult(0);
+    std::vector<REC_Call> clicks = Calls(kREC_Command, kBFMsg_Mouse);
+    ASSERT_EQ(1u, clicks.size());
+    EXPECT_EQ((intptr_t)MAKELPARAM(12, 34), clicks[0].arg1);
+    EXPECT_EQ(0x10, clicks[0].arg2);
 
     // Full screen shows in the next hand-over of the window, here after a resize.
     EXPECT_EQ(S_OK, fx->GoFullscreen(TRUE));
@@ -99,7 +110,11 @@ TEST_F(PlayerTest, MediaPlayerSessionReachesTheEngine)
     TimedLevel levels = block;
     EXPECT_EQ(S_OK, fx->Render(&levels, dc, &rect));
     ports = Calls(kREC_SetPort);
-    EXPECT_EQ((void*) dc, ports.back().port);
+    // Through the bridge the engine draws into the bridge's picture, copied into the DC.
+    if (Bridged())
+        EXPECT_NE(nullptr, ports.back().port);
+    else
+        EXPECT_EQ((void*) dc, ports.back().port);
     ASSERT_TRUE(ports.back().hasRect);
     EXPECT_EQ(0, ports.back().rect.left);
     EXPECT_EQ(0, ports.back().rect.top);
@@ -124,7 +139,7 @@ TEST_F(PlayerTest, MediaPlayerSessionReachesTheEngine)
     core->Release();
 }
 
-TEST_F(PlayerTest, PlayStateOfTheCoreBecomesTheEnginesCode)
+TEST_P(SessionTest, PlayStateOfTheCoreBecomesTheEnginesCode)
 {
     ScriptCallback(kREC_Render, kBFReq_GetPlayState, kREC_ArgPlayState);
     FakeCore* core = FakeCore::New();
@@ -172,6 +187,8 @@ TEST_F(PlayerTest, PlayStateOfTheCoreBecomesTheEnginesCode)
     DeleteDC(dc);
     core->Release();
 }
+
+POLAR_ENGINE_RUNS(SessionTest);
 
 TEST_F(PlayerTest, RenderFullScreenIsRenderWindowedWithoutARefresh)
 {

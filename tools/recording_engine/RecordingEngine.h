@@ -4,11 +4,16 @@
 // this header and bind the DLL with RecordingEngine::Bind (LoadLibrary + GetProcAddress).
 //
 // The log lives in the loaded module: a test reaches the copy its host loaded by binding
-// the same file (LoadLibraryW of that path gives the same module). EngineDesc's display
-// name is "Recording Engine" unless a test sets another with SetDisplayName.
+// the same file (LoadLibraryW of that path gives the same module). After ShareLog(true) it
+// lives in a section every engine loaded from then on shares, of either architecture: a
+// test reaches a 32-bit engine in a bridge process by binding the engine of its own build.
+// EngineDesc's display name is "Recording Engine" unless a test sets another with
+// SetDisplayName.
 #pragma once
 
 #include <windows.h>
+#include <stdio.h>
+#include <string>
 #include <vector>
 
 #include "BFVisualAPI.h"
@@ -97,6 +102,9 @@ struct RecordingEngine : doubles::DoubleLibrary {
     // Waveform and spectrum floats of the last "GetS", up to inMax each; returns the counts.
     void (*LastSoundData)(float* outWave, float* outSpectrum, int inMax, long* outWaveCount,
                           long* outSpecCount) = nullptr;
+    // The last picture a "GArt" was lent: its first bytes (up to inMax, at most 4096) as the
+    // engine read them; returns its size (0: none since Reset).
+    long (*LastPicture)(void* outBytes, long inMax) = nullptr;
 
     // Binds the DLL at a build path (Unix paths are reached through Wine's drive Z:).
     bool Bind(const char* inBuildPath)
@@ -112,7 +120,26 @@ struct RecordingEngine : doubles::DoubleLibrary {
                Resolve(SetGetAPIResult, "REC_SetGetAPIResult") &&
                Resolve(SetDisplayName, "REC_SetDisplayName") && Resolve(AddScript, "REC_AddScript") &&
                Resolve(LiveInstances, "REC_LiveInstances") && Resolve(TablesOut, "REC_TablesOut") &&
-               Resolve(LastSoundData, "REC_LastSoundData");
+               Resolve(LastSoundData, "REC_LastSoundData") && Resolve(LastPicture, "REC_LastPicture");
+    }
+
+    // The last picture lent, whole when it fits the engine's copy.
+    std::string LastPictureBytes() const
+    {
+        std::string bytes(4096, '\0');
+        long size = LastPicture(&bytes[0], (long)bytes.size());
+        bytes.resize(size < (long)bytes.size() ? (size_t)size : bytes.size());
+        return bytes;
+    }
+
+    // Makes the engines this process loads from now on, and those of the processes it
+    // starts (a bridge running the engine of the other architecture), keep one log in a
+    // section named after this process; false: each module keeps its own again.
+    static void ShareLog(bool inShare)
+    {
+        char name[64];
+        snprintf(name, sizeof(name), "Local\\PolarRecordingEngine-%lu", (unsigned long)GetCurrentProcessId());
+        SetEnvironmentVariableA("REC_SHARED_STATE", inShare ? name : nullptr);
     }
 
     // Scripts a "GetS" during every frame the engine draws: waveform scale 1, spectrum
