@@ -259,7 +259,7 @@ bool PLAurora::Resize(long inWidth, long inHeight, int inWorkers)
     mBlockEnd = static_cast<int32_t*>(malloc(sizeof(int32_t) * (size_t)blocks));
     mBandOf = static_cast<float*>(malloc(sizeof(float) * (size_t)((spans + 3) & ~3L)));
     mLight = static_cast<uint32_t*>(
-        malloc(sizeof(uint32_t) * (size_t)spans * (size_t)(kChunkRows + 1) * (size_t)inWorkers));
+        malloc(sizeof(uint32_t) * (size_t)((spans + 3) & ~3L) * (size_t)(kChunkRows + 1) * (size_t)inWorkers));
     mBandCentre = -1;   // worked out at the first frame
     if (mSky == nullptr || mRibbon == nullptr || mRibbonNext == nullptr || mCurtain == nullptr || mRibbonTop == nullptr ||
         mRibbonEnd == nullptr || mRibbonLo == nullptr || mRibbonHi == nullptr || mBlockTop == nullptr ||
@@ -382,7 +382,7 @@ void PLAurora::DrawBand(uint32_t* ioPixels, long inBand, int inPass, int inWorke
         return;
     const bool lake = mPasses > 1;
     if (inPass == 0) {
-        uint32_t* cells = mLight + (size_t)inWorker * (size_t)mSpans * (size_t)(kChunkRows + 1);
+        uint32_t* cells = mLight + (size_t)inWorker * (size_t)CellStride() * (size_t)(kChunkRows + 1);
         if (!lake) {
             DrawSkyAndCurtains(ioPixels, top, end, cells);
             DrawStars(ioPixels, top, end);
@@ -605,43 +605,76 @@ void PLAurora::DrawSkyAndCurtains(uint32_t* ioPixels, long inTop, long inEnd, ui
     // Cell row j holds picture row 2j; an odd row takes the mean of the cell rows around
     // it. A band's rows need at most kChunkRows + 1 rows of cells.
     const long ja = litTop >> 1, jb = (litEnd + 1) >> 1;
-    uint32_t* const light = ioCells - ja * mSpans;   // light[j * mSpans] is cell row j's
+    const long stride = CellStride();
+    uint32_t* const light = ioCells - ja * stride;   // light[j * stride] is cell row j's
     for (long j = ja; j <= jb; ++j)
-        FillRow(light + j * mSpans, mSpans, mSky[2 * j < mHeight ? 2 * j : mHeight - 1]);
-    // Each span's light down its column of cells.
-    for (long i = 0; i < mSpans; ++i) {
-        const CurtainSpan& col = mCurtain[i];
-        if (col.top > col.bottom)
-            continue;
-        uint32_t* cell = light + i;
-        long j = (col.top + 1) >> 1, end = col.bottom >> 1;
-        j = j > ja ? j : ja;
-        end = end < jb ? end : jb;
-        // As LightAt, two rows at a step.
-        const uint32_t scale = (uint32_t)col.scale;
-        const int kStep = 2 * col.stepFixed;
-        int kFixed = col.edgeFixed - 2 * (int)j * col.stepFixed;
-        if (col.saturates) {
-            for (; j <= end; ++j, kFixed -= kStep) {
-                int k = kFixed >> 16;
-                if ((unsigned)k > (unsigned)(kLut - 1))
-                    k = k < 0 ? 0 : kLut - 1;
-                AddSaturated(cell + j * mSpans, ScalePacked(col.palette[k], scale));
-            }
-        } else {   // no channel can pass 255: a plain add
-            for (; j <= end; ++j, kFixed -= kStep) {
-                int k = kFixed >> 16;
-                if ((unsigned)k > (unsigned)(kLut - 1))
-                    k = k < 0 ? 0 : kLut - 1;
-                cell[j * mSpans] += ScalePacked(col.palette[k], scale);
-            }
+        FillRow(light + j * stride, stride, mSky[2 * j < mHeight ? 2 * j : mHeight - 1]);
+    // Each span's light down its column of cells, four spans side by side: a cell takes
+    // the light of its own span alone. As LightAt, two rows at a step, added with
+    // saturation (for a span that cannot pass 255 that is the plain sum).
+    const __m128i zero = _mm_setzero_si128(), lastStep = _mm_set1_epi32(kLut - 1);
+    for (long i = 0; i < mSpans; i += 4) {
+        alignas(16) int32_t first[4], last[4], kFixed[4], kStep[4], scales[4], k[4];
+        const uint32_t* palette[4];
+        long jFirst = jb + 1, jLast = ja - 1;
+        for (int n = 0; n < 4; ++n) {
+            first[n] = 1;   // none
+            last[n] = 0;
+            kStep[n] = 0;
+            scales[n] = 0;
+            palette[n] = mMixed[0];
+            if (i + n >= mSpans || mCurtain[i + n].top > mCurtain[i + n].bottom)
+                continue;
+            const CurtainSpan& col = mCurtain[i + n];
+            const long j = (col.top + 1) >> 1, end = col.bottom >> 1;
+            first[n] = (int32_t)(j > ja ? j : ja);
+            last[n] = (int32_t)(end < jb ? end : jb);
+            if (first[n] > last[n])
+                continue;
+            kStep[n] = 2 * col.stepFixed;
+            scales[n] = col.scale;
+            palette[n] = col.palette;
+            jFirst = first[n] < jFirst ? first[n] : jFirst;
+            jLast = last[n] > jLast ? last[n] : jLast;
         }
-        j = (col.bottom + 2) >> 1;
-        end = col.glowEnd >> 1;
-        j = j > ja ? j : ja;
-        end = end < jb ? end : jb;
-        for (; j <= end; ++j)
-            AddSaturated(cell + j * mSpans, LightAt(col, 2 * j));
+        for (int n = 0; n < 4; ++n)   // at jFirst, so that each span's own first row has its own
+            kFixed[n] = first[n] <= last[n] ? mCurtain[i + n].edgeFixed - (int)jFirst * kStep[n] : 0;
+        __m128i kNow = _mm_load_si128(reinterpret_cast<const __m128i*>(kFixed));
+        const __m128i step = _mm_load_si128(reinterpret_cast<const __m128i*>(kStep));
+        const __m128i from = _mm_load_si128(reinterpret_cast<const __m128i*>(first));
+        const __m128i to = _mm_load_si128(reinterpret_cast<const __m128i*>(last));
+        const __m128i s32 = _mm_load_si128(reinterpret_cast<const __m128i*>(scales));
+        const __m128i s16 = _mm_packs_epi32(s32, s32);
+        const __m128i s4 = _mm_unpacklo_epi16(s16, s16);   // each span's scale in its four words
+        const __m128i scaleLo = _mm_unpacklo_epi32(s4, s4), scaleHi = _mm_unpackhi_epi32(s4, s4);
+        uint32_t* cells = light + jFirst * stride + i;
+        for (long j = jFirst; j <= jLast; ++j, cells += stride, kNow = _mm_sub_epi32(kNow, step)) {
+            const __m128i row = _mm_set1_epi32((int)j);
+            const __m128i off = _mm_or_si128(_mm_cmpgt_epi32(from, row), _mm_cmpgt_epi32(row, to));
+            __m128i at = _mm_srai_epi32(kNow, 16);
+            at = SelectV(_mm_cmpgt_epi32(zero, at), zero, at);
+            at = SelectV(_mm_cmpgt_epi32(at, lastStep), lastStep, at);
+            _mm_store_si128(reinterpret_cast<__m128i*>(k), at);
+            const __m128i colour = _mm_set_epi32((int)palette[3][k[3]], (int)palette[2][k[2]], (int)palette[1][k[1]],
+                                                 (int)palette[0][k[0]]);
+            // ScalePacked, channel by channel in 16 bits.
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(colour, zero), scaleLo), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(colour, zero), scaleHi), 8);
+            const __m128i lit = _mm_andnot_si128(off, _mm_packus_epi16(lo, hi));
+            __m128i* p = reinterpret_cast<__m128i*>(cells);
+            _mm_storeu_si128(p, _mm_adds_epu8(_mm_loadu_si128(p), lit));
+        }
+        // And the glow under each.
+        for (int n = 0; n < 4 && i + n < mSpans; ++n) {
+            const CurtainSpan& col = mCurtain[i + n];
+            if (col.top > col.bottom)
+                continue;
+            long j = (col.bottom + 2) >> 1, end = col.glowEnd >> 1;
+            j = j > ja ? j : ja;
+            end = end < jb ? end : jb;
+            for (; j <= end; ++j)
+                AddSaturated(light + j * stride + i + n, LightAt(col, 2 * j));
+        }
     }
 
     // Their picture rows: each cell covers its span's columns.
@@ -650,8 +683,8 @@ void PLAurora::DrawSkyAndCurtains(uint32_t* ioPixels, long inTop, long inEnd, ui
     const __m128i ones = _mm_set1_epi8(1);
     for (long y = litTop; y <= litEnd;) {
         uint32_t* row = ioPixels + y * mWidth;
-        const uint32_t* cells = light + (y >> 1) * mSpans;
-        const uint32_t* below = cells + mSpans;
+        const uint32_t* cells = light + (y >> 1) * stride;
+        const uint32_t* below = cells + stride;
         if ((y & 1) == 0 && y < litEnd) {
             // An even row and the odd one under it, from the same two cell rows; four
             // cells (eight pixels of each row) at a time.

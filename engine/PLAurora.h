@@ -98,6 +98,8 @@ private:
     void DrawLake(uint32_t* ioPixels, long inTop, long inEnd) const;
     void DrawRibbon(uint32_t* ioPixels, long inTop, long inEnd) const;
 
+    // Cells per row of mLight: the spans, rounded up to whole fours.
+    long CellStride() const { return (mSpans + 3) & ~3L; }
     // Where span inIndex's middle is across the picture (0 to 1).
     float SpanCentre(long inIndex) const { return ((float)inIndex * 2.0f + 1.0f) / (float)mWidth; }
     // The light one span adds to row inY (0 outside its curtain and glow).
@@ -123,8 +125,9 @@ private:
     int32_t*  mBlockTop;
     int32_t*  mBlockEnd;
     float*    mBandOf;     // band shown by each span (fractional)
-    // Sky and curtains of every second row, one cell per span, kChunkRows + 1 rows of
-    // cells per worker (DrawSkyAndCurtains spreads them over the picture's rows).
+    // Sky and curtains of every second row, one cell per span (CellStride() to a row),
+    // kChunkRows + 1 rows of cells per worker (DrawSkyAndCurtains spreads them over the
+    // picture's rows).
     uint32_t* mLight;
     long      mLakeTop;    // the lake's rows, in the look that has one
     long      mLakeEnd;
