@@ -138,6 +138,17 @@ void PrintDetails(HWND inWizard, int* ioPrinted)
 const int kStateSelected = 2;
 const int kStatesPerSet = 3;
 
+// Whether the page on show is one to act on: shown, and a components list on it filled in.
+// The inner dialog exists (and the button is enabled from the page before) while the
+// setup is still building it, which a loaded machine lets the driver see.
+bool PageReady(HWND inWizard, HWND inPage)
+{
+    if (inPage == nullptr || !IsWindowVisible(inPage))
+        return false;
+    HWND tree = FindControl(inWizard, WC_TREEVIEWA);
+    return tree == nullptr || SendMessageA(tree, TVM_GETCOUNT, 0, 0) > 0;
+}
+
 // The components list, switching off those named in inLeaveOut first; then each printed.
 void HandleComponents(HWND inWizard, const std::vector<const char*>& inLeaveOut)
 {
@@ -256,7 +267,8 @@ int main(int argc, char** argv)
         HWND page = FindWindowExA(wizard, nullptr, "#32770", nullptr);
         char text[128] = "";
         if (button != nullptr && IsWindowVisible(button) && IsWindowEnabled(button) &&
-            GetWindowTextA(button, text, sizeof(text)) > 0 && (strcmp(text, pressed) != 0 || page != pressedOn)) {
+            GetWindowTextA(button, text, sizeof(text)) > 0 && (strcmp(text, pressed) != 0 || page != pressedOn) &&
+            PageReady(wizard, page)) {
             HandleComponents(wizard, leaveOut);
             PrintSpace(wizard);
             PrintDetails(wizard, &details);
